@@ -1,12 +1,17 @@
-// The literal searcher: eight starts at a time on the first and last units
-// where SSE2 runs, then (and on short texts) Sunday's shift over the whole
-// UTF-16 unit range.
-// The case-insensitive kind folds each text unit as it reads it, so a search
-// never copies the text.
+// The literal searcher: sixteen starts at a time on the first and last units
+// where AVX2 runs, eight where SSE2 runs, then (and on short texts) Sunday's
+// shift over the whole UTF-16 unit range.
+// The case-insensitive kind folds each text unit as it reads it (the block
+// scans compare with both cases of a letter instead), so a search never
+// copies the text.
 #include <cstring>
 #include <new>
 #ifdef __SSE2__
 #include <emmintrin.h>
+#endif
+#include "textengine/cpu_features.h"
+#ifdef WENDREL_HAS_X86_EXTENSIONS
+#include <immintrin.h>
 #endif
 
 #include "textengine/regex/regex_internal.h"
@@ -24,41 +29,81 @@ inline bool splits_pair(const char16_t* text, int n, int q, int m) {
            (regex_high_surrogate(text[q + m - 1]) && q + m < n && regex_low_surrogate(text[q + m]));
 }
 
-#ifdef __SSE2__
-// The units folded as fold_unit does, eight at a time.
-inline __m128i fold_units(__m128i x) {
-    const __m128i ascii = _mm_subs_epu16(_mm_sub_epi16(x, _mm_set1_epi16('A')), _mm_set1_epi16(25));
-    const __m128i wide = _mm_subs_epu16(_mm_sub_epi16(x, _mm_set1_epi16(short(0xFF21))), _mm_set1_epi16(25));
-    const __m128i upper = _mm_or_si128(_mm_cmpeq_epi16(ascii, _mm_setzero_si128()),
-                                       _mm_cmpeq_epi16(wide, _mm_setzero_si128()));
-    return _mm_add_epi16(x, _mm_and_si128(upper, _mm_set1_epi16(32)));
+// The unit that folds to a folded unit u besides u itself (u when none).
+inline char16_t other_case(char16_t u) {
+    if ((u >= 'a' && u <= 'z') || (u >= 0xFF41 && u <= 0xFF5A)) return char16_t(u - 32);
+    return u;
 }
 
-// Eight starts at a time tested on the pattern's first and last units, each
-// survivor then in full; *q is left at the first start not covered.
+// Whether the start c, whose first and last units the block scan passed,
+// holds the whole pattern.
+template <bool ICase>
+inline bool confirm(const LiteralSearcher* ls, const char16_t* text, int n, int c) {
+    const int m = ls->length;
+    const char16_t* pat = ls->pattern;
+    int j = 1;
+    for (; j < m - 1; ++j) {
+        char16_t t = text[c + j];
+        if (ICase) t = fold_unit(t);
+        if (t != pat[j]) break;
+    }
+    return j >= m - 1 && !splits_pair(text, n, c, m);
+}
+
+#ifdef WENDREL_HAS_X86_EXTENSIONS
+// Sixteen starts at a time; as find_in_blocks below.
+template <bool ICase>
+__attribute__((target("avx2"))) int find_in_blocks_avx2(const LiteralSearcher* ls, const char16_t* text, int n,
+                                                        int* q) {
+    const int m = ls->length;
+    const char16_t* pat = ls->pattern;
+    const __m256i first = _mm256_set1_epi16(short(pat[0])), last = _mm256_set1_epi16(short(pat[m - 1]));
+    const __m256i first2 = _mm256_set1_epi16(short(other_case(pat[0])));
+    const __m256i last2 = _mm256_set1_epi16(short(other_case(pat[m - 1])));
+    int at = *q;
+    for (; at <= n - m - 15; at += 16) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + at));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + at + m - 1));
+        __m256i ea = _mm256_cmpeq_epi16(a, first), eb = _mm256_cmpeq_epi16(b, last);
+        if (ICase) {
+            ea = _mm256_or_si256(ea, _mm256_cmpeq_epi16(a, first2));
+            eb = _mm256_or_si256(eb, _mm256_cmpeq_epi16(b, last2));
+        }
+        unsigned mask = unsigned(_mm256_movemask_epi8(_mm256_and_si256(ea, eb)));
+        for (mask &= 0x55555555u; mask; mask &= mask - 1) {
+            const int c = at + __builtin_ctz(mask) / 2;
+            if (confirm<ICase>(ls, text, n, c)) return c;
+        }
+    }
+    *q = at;
+    return -1;
+}
+#endif
+
+#ifdef __SSE2__
+// Eight starts at a time tested on the pattern's first and last units (in
+// either case for ICase), each survivor then in full; *q is left at the
+// first start not covered.
 template <bool ICase>
 int find_in_blocks(const LiteralSearcher* ls, const char16_t* text, int n, int* q) {
     const int m = ls->length;
     const char16_t* pat = ls->pattern;
     const __m128i first = _mm_set1_epi16(short(pat[0])), last = _mm_set1_epi16(short(pat[m - 1]));
+    const __m128i first2 = _mm_set1_epi16(short(other_case(pat[0])));
+    const __m128i last2 = _mm_set1_epi16(short(other_case(pat[m - 1])));
     int at = *q;
     for (; at <= n - m - 7; at += 8) {
-        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
-        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at + m - 1));
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at + m - 1));
+        __m128i ea = _mm_cmpeq_epi16(a, first), eb = _mm_cmpeq_epi16(b, last);
         if (ICase) {
-            a = fold_units(a);
-            b = fold_units(b);
+            ea = _mm_or_si128(ea, _mm_cmpeq_epi16(a, first2));
+            eb = _mm_or_si128(eb, _mm_cmpeq_epi16(b, last2));
         }
-        unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(a, first), _mm_cmpeq_epi16(b, last))));
+        unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(ea, eb)));
         for (mask &= 0x5555; mask; mask &= mask - 1) {
             const int c = at + __builtin_ctz(mask) / 2;
-            int j = 1;
-            for (; j < m - 1; ++j) {
-                char16_t t = text[c + j];
-                if (ICase) t = fold_unit(t);
-                if (t != pat[j]) break;
-            }
-            if (j >= m - 1 && !splits_pair(text, n, c, m)) return c;
+            if (confirm<ICase>(ls, text, n, c)) return c;
         }
     }
     *q = at;
@@ -72,6 +117,11 @@ int find_impl(const LiteralSearcher* ls, const char16_t* text, int n, int from) 
     const char16_t* pat = ls->pattern;
     const char16_t last = pat[m - 1];
     int q = from;
+#ifdef WENDREL_HAS_X86_EXTENSIONS
+    if (CpuHasAvx2()) {
+        if (int hit = find_in_blocks_avx2<ICase>(ls, text, n, &q); hit >= 0) return hit;
+    }
+#endif
 #ifdef __SSE2__
     if (int hit = find_in_blocks<ICase>(ls, text, n, &q); hit >= 0) return hit;
 #endif
