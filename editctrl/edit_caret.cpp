@@ -169,12 +169,9 @@ void CEditCtrl::MoveCaretRows(int n, bool extend, bool scrollView) {
     const int x = m_leftMargin + preferred - GetScrollPos(SB_HORZ) * m_charWidth;
     const EditPos from = m_data->GetCaretPos();
     const EditPos target = PosFromPoint(x, (m_caretRow + n - vpos) * m_rowHeight + m_topMargin, true);
-    m_model.BeginOrClearSelection(extend);
-    m_data->SetCaretPos(target.line, target.column);
-    m_data->SetCaretX(preferred);
-    if (extend) m_model.ExtendSelectionTo(target);
+    // Scrolled first, so that the selection's repaint meets the rows where they now are.
     if (scrollView) OnScrollBy(0, n, FALSE);
-    UpdateCaret(1, false, target.line == from.line && x >= m_leftMargin + 2 * m_charWidth);
+    m_model.MoveTo(target, extend, target.line == from.line && x >= m_leftMargin + 2 * m_charWidth, preferred);
 }
 
 void CEditCtrl::MovePageUp(bool extend) {

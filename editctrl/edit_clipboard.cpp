@@ -79,13 +79,10 @@ void CEditCtrl::Paste(bool raw, bool asBox) {
     std::u16string text;
     bool box = false;
     if (!ReadClipboardText(m_hWnd, text, box)) return;
-    if (raw) {
-        const EditSnapshot before = m_model.Snapshot();
-        m_data->InsertText(text.c_str(), 1);
-        TextEdited(before, before.caretLine, false);
-        return;
-    }
-    m_model.ReplaceSelection(text.c_str(), asBox || box);
+    if (raw)
+        m_model.InsertAtCaret(text.c_str());
+    else
+        m_model.ReplaceSelection(text.c_str(), asBox || box);
 }
 
 bool CEditCtrl::CanPaste() const {

@@ -42,9 +42,7 @@ void CEditCtrl::PasteLine(bool above) {
 
 void CEditCtrl::ClearText() {
     if (!m_data || m_model.IsReadOnly()) return;
-    m_model.ClearSelection(true);
-    m_data->Clear();
-    m_data->ResetUndo();
+    m_model.ClearText();
     Disp().AttrCache().Clear();
     m_emptyMatchAt = EditPos{-1, -1};
     Relayout(1);

@@ -2,11 +2,9 @@
 #include <algorithm>
 
 #include "editctrl/core/caret_geometry.h"
-#include "editctrl/core/selection_model.h"
 #include "editctrl/core/transfer_text.h"
 #include "editctrl/edit_ctrl.h"
 #include "editctrl/edit_transfer.h"
-#include "textengine/undo_data.h"
 
 bool CEditCtrl::StartDrag() {
     if (!(m_style & ECS_DRAG_DROP_EDIT) || !m_model.HasSelection()) return false;
@@ -66,37 +64,9 @@ bool CEditCtrl::Drop(IDataObject* data, DWORD effect, CPoint point) {
     std::u16string text;
     bool box = false;
     if (!ReadDataText(data, text, box)) return false;
-    EditPos target = PosFromPoint(point.x, point.y, true);
-    {
-        CUndoGroupGuard group(m_data->GetUndo(), 0);
-        m_data->RecordCaretForUndo();
-        if (internal && effect == DROPEFFECT_MOVE && m_model.HasSelection()) {
-            if (d.boxSelection) {
-                int from, to;
-                m_data->GetBoxColumns(target.line, from, to);
-                const int first = d.selStart.line, last = d.selEnd.line;
-                m_data->DeleteBoxSelection();
-                target = selmodel::AfterBoxRemoval(target, first, last, from, to);
-            } else {
-                const EditPos start = d.selStart, end = d.selEnd;
-                m_data->DeleteText(start, end, 1);
-                target = selmodel::AfterStreamRemoval(target, start, end);
-            }
-        }
-        target = m_data->ClampPos(target);
-        m_data->SetCaretPos(target.line, target.column);
-        if (box) {
-            d.ResetSelection();
-            m_model.PasteBox(text.c_str());
-        } else {
-            m_data->InsertText(text.c_str(), 1);
-        }
-    }
+    const EditPos target = m_model.DropText(PosFromPoint(point.x, point.y, true), text, box,
+                                            internal && effect == DROPEFFECT_MOVE);
     const EditPos caret = m_data->GetCaretPos();
-    const bool hadSelection = d.selAnchor.line >= 0;
-    d.ResetSelection();
-    if (hadSelection) SendParent(WM_EDIT_SELCHANGED);
-    m_model.ResetCompletion();
     Relayout(1);
     if (box) {
         // The pasted box: its rows from the target's line, as wide as its widest row.

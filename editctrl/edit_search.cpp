@@ -287,13 +287,9 @@ void CEditCtrl::LinesChanged(bool showCaret) {
 
 void CEditCtrl::Indent(BOOL unindent, BOOL tabAsSpaces, int tabSize, wchar_t ch) {
     if (!m_data || m_model.IsReadOnly()) return;
-    CEditDispData& disp = DispData();
-    const bool selected = m_model.HasSelection();
-    const bool box = selected && disp.boxSelection;
-    const bool wholeLines = selected && !box &&
-                            (disp.selStart.line != disp.selEnd.line ||
-                             (disp.selStart.column == 0 && disp.selEnd.column == m_data->GetLineLength(disp.selEnd.line)));
-    if (!box && !wholeLines && !(unindent && ch == L'\t')) {
+    const bool linesSelected = m_model.SelectionShiftsLines();
+    const bool box = linesSelected && DispData().boxSelection;
+    if (!linesSelected && !(unindent && ch == L'\t')) {
         // Over a part of one line the character is typed in place of it.
         InsertChar(static_cast<char32_t>(ch));
         return;
@@ -306,7 +302,6 @@ void CEditCtrl::Indent(BOOL unindent, BOOL tabAsSpaces, int tabSize, wchar_t ch)
         ReplaceAll(box ? L"\\=^" : L"^", AsWide(insertion.c_str()), TRUE, TRUE, TRUE, TRUE, &count);
         return;
     }
-    const bool hadSelection = selected && (box || wholeLines);
     const EditPos caret = m_data->GetCaretPos();
     const int lengthBefore = m_data->GetLineLength(caret.line);
     CUndoGroupGuard group(m_data->GetUndo(), 0);
@@ -314,7 +309,7 @@ void CEditCtrl::Indent(BOOL unindent, BOOL tabAsSpaces, int tabSize, wchar_t ch)
     if (!box) m_model.SelectWholeLines();
     int count;
     ReplaceAll(AsWide(UnindentPattern(tabSize, box).c_str()), L"", TRUE, TRUE, TRUE, TRUE, &count);
-    if (!hadSelection) {
+    if (!linesSelected) {
         // The caret stays on its character.
         m_model.ClearSelection(true);
         const int removed = lengthBefore - m_data->GetLineLength(caret.line);

@@ -129,12 +129,20 @@ void CEditModel::SelectWordAt() {
     m_view.CaretMoved(true, false, false);
 }
 
+bool CEditModel::SelectionShiftsLines() const {
+    if (!HasSelection()) return false;
+    const CEditDispData& d = Sel();
+    return d.boxSelection || d.selStart.line != d.selEnd.line ||
+           (d.selStart.column == 0 && d.selEnd.column == m_data->GetLineLength(d.selEnd.line));
+}
+
 // Caret moves --------------------------------------------------------------------
 
-void CEditModel::MoveTo(EditPos target, bool extend, bool preferPreviousRow) {
+void CEditModel::MoveTo(EditPos target, bool extend, bool preferPreviousRow, int keepX) {
     if (!m_data) return;
     BeginOrClearSelection(extend);
     m_data->SetCaretPos(target.line, target.column);
+    if (keepX >= 0) m_data->SetCaretX(keepX);
     if (extend) ExtendSelectionTo(target);
     m_view.CaretMoved(true, false, preferPreviousRow);
 }
@@ -338,6 +346,56 @@ void CEditModel::PasteBox(const char16_t* text) {
     }
     m_data->InsertBoxText(text);
     d.ResetSelection();
+}
+
+void CEditModel::InsertAtCaret(const char16_t* text) {
+    if (m_readOnly || !m_data || !text) return;
+    const EditSnapshot before = Snapshot();
+    m_data->InsertText(text, 1);
+    m_completionStart = -1;
+    m_view.TextEdited(before, before.caretLine, false);
+}
+
+EditPos CEditModel::DropText(EditPos target, const std::u16string& text, bool box, bool moveSelection) {
+    if (m_readOnly || !m_data) return target;
+    CEditDispData& d = Sel();
+    {
+        CUndoGroupGuard group(m_data->GetUndo(), 0);
+        m_data->RecordCaretForUndo();
+        if (moveSelection && HasSelection()) {
+            if (d.boxSelection) {
+                int from, to;
+                m_data->GetBoxColumns(target.line, from, to);
+                const int first = d.selStart.line, last = d.selEnd.line;
+                m_data->DeleteBoxSelection();
+                target = selmodel::AfterBoxRemoval(target, first, last, from, to);
+            } else {
+                const EditPos start = d.selStart, end = d.selEnd;
+                m_data->DeleteText(start, end, 1);
+                target = selmodel::AfterStreamRemoval(target, start, end);
+            }
+        }
+        target = m_data->ClampPos(target);
+        m_data->SetCaretPos(target.line, target.column);
+        if (box) {
+            d.ResetSelection();
+            PasteBox(text.c_str());
+        } else {
+            m_data->InsertText(text.c_str(), 1);
+        }
+    }
+    const bool hadSelection = d.selAnchor.line >= 0;
+    d.ResetSelection();
+    if (hadSelection) m_view.SelectionChanged();
+    m_completionStart = -1;
+    return target;
+}
+
+void CEditModel::ClearText() {
+    if (m_readOnly || !m_data) return;
+    ClearSelection(true);
+    m_data->Clear();
+    m_data->ResetUndo();
 }
 
 // Undo and the text of the selection ------------------------------------------------------

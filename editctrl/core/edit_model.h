@@ -106,9 +106,13 @@ public:
     // The whole line with its line end (the last line to its end).
     void SelectLineAt(int line);
     void SelectWordAt();
+    // A box selection, or a stream one over several lines or one whole
+    // line: the lines a TAB shifts instead of being typed over them.
+    bool SelectionShiftsLines() const;
 
     // Caret moves (extend: grow the selection) --------------------------------
-    void MoveTo(EditPos target, bool extend, bool preferPreviousRow = false);
+    // keepX: the pixel x the caret keeps through further row moves (-1: its own).
+    void MoveTo(EditPos target, bool extend, bool preferPreviousRow = false, int keepX = -1);
     // Left or right by one character; a selection one of whose ends is the
     // caret collapses to its start (left) or end (right) instead.
     void MoveCharOrCollapse(int n, bool extend);
@@ -145,6 +149,14 @@ public:
     void ReplaceSelection(const char16_t* text, bool asBox);
     // text's lines as a box into the box selection, or at the caret.
     void PasteBox(const char16_t* text);
+    // text at the caret as it is, whatever is selected (the raw paste).
+    void InsertAtCaret(const char16_t* text);
+    // Dropped text at target as one undo group (a box's lines as a box);
+    // moveSelection: the selection goes first, as a drag out of it moves it.
+    // The selection is gone after; returns where the text went in.
+    EditPos DropText(EditPos target, const std::u16string& text, bool box, bool moveSelection);
+    // An empty text with no undo history and nothing selected.
+    void ClearText();
 
     // Undo and the text of the selection ----------------------------------------
     // One undo (redo) step: the text and the caret as the step left them, no selection.

@@ -236,4 +236,91 @@ TEST_F(Model, SelectingLinesAndAllKeepsTheRangeWhileItGrows) {
     EXPECT_FALSE(model.IsLineInSelection(0));
 }
 
+TEST_F(Model, DroppedTextMovesOrCopiesTheSelectionAsOneUndoStep) {
+    struct Case {
+        const char* name;
+        const char16_t* text;
+        EditPos from, to;  // the selection dragged
+        bool box, move;
+        EditPos target;
+        const char16_t* dropped;
+        std::u16string after;
+        EditPos landed;
+    } cases[] = {
+        {"copied after itself", u"abcdef", {1, 0}, {3, 0}, false, false, {5, 0}, u"bc", u"abcdebcf", {5, 0}},
+        {"moved forwards", u"abcdef", {1, 0}, {3, 0}, false, true, {5, 0}, u"bc", u"adebcf", {3, 0}},
+        {"moved backwards", u"abcdef", {3, 0}, {5, 0}, false, true, {1, 0}, u"de", u"adebcf", {1, 0}},
+        {"moved to the next line", u"ab\rcd", {0, 0}, {2, 0}, false, true, {1, 1}, u"ab", u"\r\ncabd", {1, 1}},
+        {"a line end moved", u"ab\rcd\ref", {2, 0}, {0, 1}, false, true, {1, 2}, u"\r\n", u"abcd\r\ne\r\nf",
+         {1, 1}},
+        {"a box moved right", u"abcd\rabcd", {1, 0}, {3, 1}, true, true, {4, 0}, u"bc\r\nbc\r\n", u"adbc\r\nadbc",
+         {2, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model.ClearSelection(false);
+        d.Clear();
+        Set(c.text);
+        const std::u16string before = Text();
+        model.SelectRange(c.from, c.to, c.box);
+        ASSERT_TRUE(model.HasSelection());
+        const EditPos landed = model.DropText(c.target, c.dropped, c.box, c.move);
+        EXPECT_EQ(Text(), c.after);
+        EXPECT_EQ(landed, c.landed);
+        EXPECT_FALSE(model.HasSelection());
+        d.Undo();
+        EXPECT_EQ(Text(), before);
+    }
+    model.SetReadOnly(true);
+    model.DropText({0, 0}, u"x", false, false);
+    EXPECT_EQ(Text(), u"abcd\r\nabcd");
+}
+
+TEST_F(Model, ATabShiftsTheSelectedLinesButIsTypedOverPartOfOne) {
+    struct Case {
+        const char* name;
+        EditPos from, to;  // equal: no selection
+        bool box, shifts;
+    } cases[] = {
+        {"nothing selected", {1, 0}, {1, 0}, false, false},
+        {"part of one line", {1, 0}, {2, 0}, false, false},
+        {"one whole line", {0, 1}, {3, 1}, false, true},
+        {"a line with its line end", {0, 0}, {0, 1}, false, true},
+        {"parts of two lines", {2, 0}, {1, 1}, false, true},
+        {"a box inside one line", {1, 0}, {2, 0}, true, true},
+    };
+    Set(u"abc\rdef\r");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model.SelectRange(c.from, c.to, c.box);
+        EXPECT_EQ(model.SelectionShiftsLines(), c.shifts);
+        model.ClearSelection(false);
+    }
+}
+
+TEST_F(Model, ARawInsertLeavesTheSelectionAndAClearedTextHasNoHistory) {
+    Set(u"abc\rdef");
+    model.SelectRange({0, 0}, {1, 0}, false);
+    const int edits = view.edits;
+    model.InsertAtCaret(u"X");
+    EXPECT_EQ(Text(), u"aXbc\r\ndef");
+    EXPECT_TRUE(model.HasSelection());
+    EXPECT_EQ(view.edits, edits + 1);
+    d.Undo();
+    EXPECT_EQ(Text(), u"abc\r\ndef");
+
+    model.MoveTo({1, 1}, false, false, 40);  // a row move keeps the caret's pixel x
+    EXPECT_EQ(Caret(), (EditPos{1, 1}));
+    EXPECT_EQ(d.GetCaretX(), 40);
+    model.MoveTo({2, 1}, false);
+    EXPECT_EQ(d.GetCaretX(), -1);
+
+    model.SelectAll();
+    model.ClearText();
+    EXPECT_EQ(Text(), u"");
+    EXPECT_FALSE(model.HasSelection());
+    d.Undo();
+    EXPECT_EQ(Text(), u"");
+}
+
 }  // namespace
