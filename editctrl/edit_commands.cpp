@@ -44,7 +44,6 @@ void CEditCtrl::ClearText() {
     if (!m_data || m_model.IsReadOnly()) return;
     m_model.ClearText();
     Disp().AttrCache().Clear();
-    m_emptyMatchAt = EditPos{-1, -1};
     Relayout(1);
 }
 

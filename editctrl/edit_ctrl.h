@@ -387,6 +387,7 @@ private:
     int ColumnAtX(int line, int x) override;
     void LinesChanged(bool showCaret) override;
     void LineEdited(const EditSnapshot& before) override;
+    void MeasuredInWindowFont(const std::function<void()>& edit) override;
 
     CEditData* m_data = nullptr;
     CEditModel m_model{*this};
@@ -424,8 +425,6 @@ private:
     // Search state (edit_search.cpp).
     CRegexCache m_searchCache;
     std::unique_ptr<CHighlightMatcher> m_searchHits;
-    EditPos m_emptyMatchAt{-1, -1};  // where the last search found an empty match
-    void SelectFound(EditPos start, EditPos end);
     int ShowFindResult(int length, EditPos at);
     void ReportSearchFailure();
     // How a search asks before going round the text's end: with the asking

@@ -94,13 +94,6 @@ void CEditCtrl::ClearSearchHighlight() {
     RedrawAll();
 }
 
-void CEditCtrl::SelectFound(EditPos start, EditPos end) {
-    // The match's start comes into view first, then the caret at its end.
-    m_data->SetCaretPos(start.line, start.column);
-    UpdateCaret(1, true);
-    m_model.SelectRange({start.column, start.line}, {end.column, end.line}, false);
-}
-
 int CEditCtrl::ShowFindResult(int length, EditPos at) {
     if (length == kSearchFailed) {
         ReportSearchFailure();
@@ -111,9 +104,7 @@ int CEditCtrl::ShowFindResult(int length, EditPos at) {
         return 1;
     }
     if (length < 0) return 1;  // the user would not wrap around
-    const EditPos end = AdvancePos(*m_data, at, length);
-    m_emptyMatchAt = length == 0 ? at : EditPos{-1, -1};
-    SelectFound(at, end);
+    m_model.SelectMatch(at, length);
     return 0;
 }
 
@@ -129,20 +120,8 @@ int CEditCtrl::FindString(const wchar_t* pattern, int direction, BOOL matchCase,
     }
     if (direction != 1 && direction != -1) return 1;
     CWaitCursor wait;
-    CEditDispData& disp = DispData();
     const EditPos caretBefore = m_data->GetCaretPos();
-    const bool selected = m_model.HasSelection();
-    // Where the search starts: past the match just found.
-    EditPos from = caretBefore;
-    if (selected) {
-        if (direction == 1)
-            from = m_data->MovePos(disp.selStart, 1);
-        else
-            from = disp.selStart.line == disp.selEnd.line ? m_data->MovePos(disp.selEnd, -1) : disp.selStart;
-    } else if (useRegex && direction == 1 && caretBefore == m_emptyMatchAt) {
-        // An empty match was just found here: never the same one again.
-        from = m_data->IsCaretAtTextEnd() ? EditPos{0, 0} : m_data->MovePos(caretBefore, 1);
-    }
+    EditPos from = m_model.FindStart(direction, useRegex != FALSE);
     CompiledRegex* re = m_searchCache.Compile(AsU16(pattern), matchCase, matchWidth, useRegex);
     if (!re) {
         ShowMessageBox(m_hWnd, kBadPattern, kMessageCaption, MB_ICONINFORMATION);
@@ -180,29 +159,22 @@ int CEditCtrl::FindReplace(const wchar_t* pattern, const wchar_t* replacement, i
     }
     SetSearchHighlight(pattern, matchCase, matchWidth, useRegex);
     CWaitCursor wait;
-    CEditDispData& disp = DispData();
     const bool selected = m_model.HasSelection();
-    const EditPos start = selected ? disp.selStart : m_data->GetCaretPos();
+    const EditPos start = selected ? DispData().selStart : m_data->GetCaretPos();
     EditPos at{0, 0};
     int length;
     {
         EscapeStopsSearch escape;
         length = SearchWithWrap(*m_data, &at, direction, 1, &start, WrapQuestionOfWindow(), re, wrapped);
     }
-    if (length >= 0 && at == start) {
-        const EditPos end = AdvancePos(*m_data, at, length);
-        if (!selected) {
-            if (length > 0) return ShowFindResult(length, at);
-        } else if (disp.selEnd == end && !disp.boxSelection) {
+    if (length > 0 && at == start) {
+        if (!selected) return ShowFindResult(length, at);
+        if (m_model.SelectionIsMatch(at, length)) {
             if (m_model.IsReadOnly()) return 1;
             const std::u16string text = useRegex ? GetReplacementText(*m_data, at, length, AsU16(replacement), re)
                                                  : std::u16string(AsU16(replacement ? replacement : L""));
-            m_model.ClearSelection(true);
-            m_data->ReplaceRange(at, end, text.c_str());
+            m_model.ReplaceSelectedMatch(at, length, text, direction);
             *count = 1;
-            // A backward search goes on before the replacement.
-            if (direction == -1) m_data->SetCaretPos(at.line, at.column);
-            LinesChanged(true);
             return FindString(pattern, direction, matchCase, matchWidth, useRegex, wrapped);
         }
     }
@@ -220,63 +192,28 @@ int CEditCtrl::RunPatternEdit(const wchar_t* pattern, BOOL matchCase, BOOL match
         ShowMessageBox(m_hWnd, kBadPattern, kMessageCaption, MB_ICONINFORMATION);
         return 1;
     }
-    CWaitCursor wait;
     int result;
     {
+        CWaitCursor wait;
         EscapeStopsSearch escape;
         result = edit(re.regex, *count);
     }
     regex_holder_free(&re);
-    if (result == kSearchFailed) {
-        *count = 0;
-        ReportSearchFailure();
-        return 1;
-    }
-    if (result == kSearchDeclined) {  // stopped with Esc: nothing changed
-        *count = 0;
-        return 1;
-    }
-    LinesChanged(true);
+    if (result == kSearchFailed) ReportSearchFailure();
     return result == 0 ? 0 : 1;
 }
 
 int CEditCtrl::ReplaceAll(const wchar_t* pattern, const wchar_t* replacement, BOOL matchCase, BOOL matchWidth,
                           BOOL useRegex, BOOL inSelection, int* count) {
     return RunPatternEdit(pattern, matchCase, matchWidth, useRegex, count, [&](CompiledRegex* re, int& n) {
-        CEditDispData& disp = DispData();
-        const char16_t* with = AsU16(replacement ? replacement : L"");
-        if (!(inSelection && m_model.HasSelection())) {
-            const int result = ::ReplaceAll(*m_data, with, useRegex, nullptr, nullptr, &n, re, 0);
-            if (result == 0) m_model.ClearSelection(true);
-            return result;
-        }
-        const EditPos start = disp.selStart, end = disp.selEnd;
-        const CEditModel::EndFromTextEnd mark = m_model.SelectionEndFromTextEnd();
-        if (disp.boxSelection) Measure();  // the box's columns are measured in this window's font
-        const int result = ::ReplaceAll(*m_data, with, useRegex, &start, &end, &n, re, disp.boxSelection);
-        if (disp.boxSelection) Disp().MeasuringDC().Release();
-        if (result == 0) m_model.KeepSelectionEnd(mark);
-        return result;
+        return m_model.ReplaceMatches(re, AsU16(replacement ? replacement : L""), useRegex, inSelection, n);
     });
 }
 
 int CEditCtrl::FilterLines(const wchar_t* pattern, BOOL matchCase, BOOL matchWidth, BOOL useRegex, BOOL inSelection,
                            int* count, BOOL deleteMatching) {
     return RunPatternEdit(pattern, matchCase, matchWidth, useRegex, count, [&](CompiledRegex* re, int& n) {
-        CEditDispData& disp = DispData();
-        const bool within = inSelection && m_model.HasSelection();
-        int first = 0, last = -1;
-        if (within) SelectedLineSpan(disp.selStart, disp.selEnd, first, last);
-        const CEditModel::EndFromTextEnd mark =
-            within ? m_model.SelectionEndFromTextEnd() : CEditModel::EndFromTextEnd{0, 0};
-        const int result = ::FilterLines(*m_data, FilterLinesArgs{first, last, &n, re, deleteMatching ? 1 : 0});
-        if (result == kSearchFailed || result == kSearchDeclined) return result;
-        if (within && n > 0 && m_data->GetLineCount() - 1 - mark.lines >= disp.selStart.line) {
-            m_model.KeepSelectionEnd(mark);
-        } else if (!within || n > 0) {
-            m_model.ClearSelection(true);
-        }
-        return result;
+        return m_model.FilterMatchingLines(re, inSelection, deleteMatching, n);
     });
 }
 
@@ -285,36 +222,26 @@ void CEditCtrl::LinesChanged(bool showCaret) {
     if (showCaret) UpdateCaret(1, true);
 }
 
+void CEditCtrl::MeasuredInWindowFont(const std::function<void()>& edit) {
+    Measure();
+    edit();
+    Disp().MeasuringDC().Release();
+}
+
 void CEditCtrl::Indent(BOOL unindent, BOOL tabAsSpaces, int tabSize, wchar_t ch) {
     if (!m_data || m_model.IsReadOnly()) return;
-    const bool linesSelected = m_model.SelectionShiftsLines();
-    const bool box = linesSelected && DispData().boxSelection;
-    if (!linesSelected && !(unindent && ch == L'\t')) {
+    if (!m_model.SelectionShiftsLines() && !(unindent && ch == L'\t')) {
         // Over a part of one line the character is typed in place of it.
         InsertChar(static_cast<char32_t>(ch));
         return;
     }
-    if (!unindent) {
-        std::u16string insertion = tabAsSpaces ? std::u16string(std::size_t(std::max(tabSize, 1)), u' ')
-                                               : std::u16string(1, static_cast<char16_t>(ch));
-        if (!box) m_model.SelectWholeLines();
-        int count;
-        ReplaceAll(box ? L"\\=^" : L"^", AsWide(insertion.c_str()), TRUE, TRUE, TRUE, TRUE, &count);
-        return;
+    const std::u16string insertion = tabAsSpaces ? std::u16string(std::size_t(std::max(tabSize, 1)), u' ')
+                                                 : std::u16string(1, static_cast<char16_t>(ch));
+    int result;
+    {
+        CWaitCursor wait;
+        EscapeStopsSearch escape;
+        result = m_model.ShiftLines(unindent != FALSE, insertion, tabSize);
     }
-    const EditPos caret = m_data->GetCaretPos();
-    const int lengthBefore = m_data->GetLineLength(caret.line);
-    CUndoGroupGuard group(m_data->GetUndo(), 0);
-    m_data->RecordCaretForUndo();
-    if (!box) m_model.SelectWholeLines();
-    int count;
-    ReplaceAll(AsWide(UnindentPattern(tabSize, box).c_str()), L"", TRUE, TRUE, TRUE, TRUE, &count);
-    if (!linesSelected) {
-        // The caret stays on its character.
-        m_model.ClearSelection(true);
-        const int removed = lengthBefore - m_data->GetLineLength(caret.line);
-        m_data->SetCaretPos(caret.line, std::max(0, caret.column - removed));
-        UpdateCaret(1, true);
-    }
-    m_data->RecordCaretForUndo();
+    if (result == kSearchFailed) ReportSearchFailure();
 }

@@ -396,6 +396,7 @@ void CEditModel::ClearText() {
     ClearSelection(true);
     m_data->Clear();
     m_data->ResetUndo();
+    m_emptyMatchAt = {-1, -1};
 }
 
 // Undo and the text of the selection ------------------------------------------------------

@@ -7,9 +7,12 @@
 // through MoveTo like every other move.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "textengine/edit_data.h"
+
+struct CompiledRegex;
 
 // The caret line's state before an edit, for the window's re-measuring.
 struct EditSnapshot {
@@ -57,6 +60,9 @@ public:
     // The caret's line was edited in place of a word (completion): re-measure
     // from the state before and repaint.
     virtual void LineEdited(const EditSnapshot& before) = 0;
+    // Runs edit while the text measures in the window's font (a box's
+    // columns are found by pixel x).
+    virtual void MeasuredInWindowFont(const std::function<void()>& edit) = 0;
 };
 
 class CEditModel {
@@ -69,6 +75,7 @@ public:
         m_data = data;
         m_pendingHigh = 0;
         m_completionStart = -1;
+        m_emptyMatchAt = {-1, -1};
     }
     CEditData* Data() const { return m_data; }
 
@@ -207,6 +214,35 @@ public:
     EndFromTextEnd SelectionEndFromTextEnd() const;
     void KeepSelectionEnd(EndFromTextEnd mark);
 
+    // Search and replace (edit_model_search.cpp) ----------------------------
+    // Where a find in direction (1 or -1) starts: past the selected match
+    // forwards, before it backwards; past an empty regex match just found at
+    // the caret, so that the same one is never found again.
+    EditPos FindStart(int direction, bool useRegex) const;
+    // Selects the match of length units at `at`, its start scrolled into
+    // view first and the caret at its end; an empty one is remembered.
+    void SelectMatch(EditPos at, int length);
+    // The stream selection is exactly the match of length units at `at`.
+    bool SelectionIsMatch(EditPos at, int length) const;
+    // When the stream selection is exactly the match of length units at
+    // `at`, it becomes text as one edit (the caret after it, or before it
+    // for a backward search) and true is returned.
+    bool ReplaceSelectedMatch(EditPos at, int length, const std::u16string& text, int direction);
+    // Every match of re replaced by with (a template when expand); with
+    // inSelection and a selection, only within it, the selection keeping its
+    // end. The text's result: 0, kSearchFailed or kSearchDeclined (then
+    // nothing changed); count: the matches replaced.
+    int ReplaceMatches(CompiledRegex* re, const char16_t* with, bool expand, bool inSelection, int& count);
+    // The lines that match re deleted (deleteMatching), or only they kept;
+    // with inSelection and a selection, among its whole lines, the selection
+    // keeping its end. Result and count as ReplaceMatches.
+    int FilterMatchingLines(CompiledRegex* re, bool inSelection, bool deleteMatching, int& count);
+    // TAB (insertion: a TAB or tabSize blanks) or Shift+TAB over the
+    // selection's whole lines or its box, as one undo step. Without such a
+    // selection Shift+TAB takes the caret line's indent and keeps the caret
+    // on its character. Result as ReplaceMatches.
+    int ShiftLines(bool unindent, const std::u16string& insertion, int tabSize);
+
 private:
     CEditDispData& Sel() const { return m_data->GetDispData(); }
     void TypeOne(char32_t ch);
@@ -219,6 +255,7 @@ private:
     bool m_overwrite = false;
     char16_t m_pendingHigh = 0;
     int m_completionStart = -1;
+    EditPos m_emptyMatchAt{-1, -1};  // where the last find found an empty match
     // The typed prefix the completion cycle started from; a longer word is not completed.
     static constexpr std::size_t kMaxCompletionPrefix = 199;
     std::u16string m_completionPrefix;

@@ -16,7 +16,7 @@
 struct FakeView : CEditModelView {
     CEditData* data = nullptr;
     CFakeTextMetrics* font = nullptr;
-    int selectionChanged = 0, caretMoved = 0, edits = 0, deletes = 0, relayouts = 0, lineEdits = 0;
+    int selectionChanged = 0, caretMoved = 0, edits = 0, deletes = 0, relayouts = 0, lineEdits = 0, measured = 0;
     std::vector<std::pair<int, int>> dropped;
 
     int ColumnX(EditPos pos) override {
@@ -35,6 +35,10 @@ struct FakeView : CEditModelView {
     }
     void LinesChanged(bool) override { ++relayouts; }
     void LineEdited(const EditSnapshot&) override { ++lineEdits; }
+    void MeasuredInWindowFont(const std::function<void()>& edit) override {
+        ++measured;
+        edit();
+    }
 };
 
 struct Model : ::testing::Test {
