@@ -384,8 +384,9 @@ void CEditPainter::DrawRuler() {
         wchar_t digits[16];
         const int len = std::swprintf(digits, 16, L"%d", count);
         for (int k = 0; k < len; ++k) {
-            const int dx = x + k * charWidth_ + 2;
-            if (caretHere && dx <= caretX && caretX < dx + charWidth_) {
+            // The digit of column count + k, set 2 px into its cell.
+            const int cellX = x + k * charWidth_, dx = cellX + 2;
+            if (caretHere && cellX == caretX) {
                 dc_.SetBkColor(selected);
                 dc_.SetTextColor(Inverted(disp_.GetColor(KEYWORD_COLOR)));
                 dc_.ExtTextOut(dx, top, ETO_CLIPPED | ETO_OPAQUE, &caretCell, digits + k, 1);

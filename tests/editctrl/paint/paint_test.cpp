@@ -368,3 +368,33 @@ TEST(EditPaint, UnderscoresAreDrawnAtTheBottomOfTheirCells) {
         }
     }
 }
+
+TEST(EditPaint, TheRulerMarksTheCaretsColumnAndKeepsTheOtherDigits) {
+    EditFixture f(u"0123456789abcdef", ECS_SHOW_COL_NUM, 600, 200);
+    const int cw = f.ctrl.GetCharWidth(), left = f.ctrl.GetLeftMargin();
+    const int top = 1, base = f.ctrl.GetTopMargin() - 3;
+    const COLORREF ruler = Color(RULER_COLOR), mark = Color(KEYWORD_COLOR) ^ 0xFFFFFF;
+    // The digit drawn 2 px into the cell of column c.
+    auto digit = [&](int c) { return CRect(left + c * cw + 2, top, left + (c + 1) * cw, base - 1); };
+    struct Case {
+        int caret;
+        int plain[3];  // columns whose digits stay in the ruler's colour
+        int marked;    // the column whose digit is inverted
+    } cases[] = {
+        {11, {0, 10, 20}, 11},  // on the second digit of "10": its first stays
+        {10, {0, 11, 20}, 10},
+        {0, {10, 11, 20}, 0},
+        {5, {0, 10, 11}, -1},  // a column without a digit: none inverted
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caret);
+        f.data.SetCaretPos(0, c.caret);
+        f.ctrl.UpdateCaret(0, true);
+        const wtest::Pixels p = f.Print();
+        for (int col : c.plain) {
+            EXPECT_TRUE(AnyPixel(p, digit(col), ruler)) << col;
+            EXPECT_FALSE(AnyPixel(p, digit(col), mark)) << col;
+        }
+        if (c.marked >= 0) EXPECT_TRUE(AnyPixel(p, digit(c.marked), mark));
+    }
+}
