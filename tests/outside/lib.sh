@@ -89,7 +89,9 @@ visible_window() {
     window=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
     [ -n "$window" ]
 }
-wait_window() { wait_until "${2:-100}" visible_window "$1"; }
+# Up to 30 s by default: a program's first window under a busy Wine server
+# (a fresh session, a loaded host) has been seen to take more than 10 s.
+wait_window() { wait_until "${2:-300}" visible_window "$1"; }
 
 # True when no visible window's title matches the pattern.
 no_window() { [ -z "$(xdotool search --onlyvisible --name "$1" 2>/dev/null)" ]; }
