@@ -1,8 +1,9 @@
-// Find, replace, filter, indent by pattern and the search-hit highlight of
-// the editing window. The searches themselves run in the text.
+// The editing window's side of find, replace, filter, the TAB over lines and
+// the search-hit highlight: the pattern compiled, failures told, Esc and the
+// wait pointer. Where a find goes on and what the edits do to the selection
+// are the model's; the searches themselves run in the text.
 #include <algorithm>
 
-#include "editctrl/core/command_rules.h"
 #include "editctrl/edit_ctrl.h"
 #include "editctrl/wait_cursor.h"
 #include "framework/seams.h"
