@@ -234,7 +234,7 @@ TEST_F(WinUtil, BrowseCallbackSelectsTheInitialFolder) {
 // The real folder picker opens on the folder it is given, not on the top
 // of the drive: its tree's selected item is that folder.
 std::wstring g_pickerSelection;
-const wchar_t* const g_pickerExpected = L"inner folder";
+const wchar_t* const g_pickerExpected = L"system32";
 int g_pickerTicks = 0;
 
 BOOL CALLBACK FindPicker(HWND w, LPARAM found) {
@@ -278,17 +278,19 @@ void CALLBACK ReadPicker(HWND, UINT, UINT_PTR id, DWORD) {
 }
 
 TEST_F(WinUtil, TheFolderPickerOpensOnTheGivenFolder) {
-    wchar_t temp[MAX_PATH] = {};
-    ::GetTempPathW(MAX_PATH, temp);
-    const std::wstring outer = std::wstring(temp) + L"picker start", inner = outer + L"\\inner folder";
-    ::CreateDirectoryW(outer.c_str(), nullptr);
-    ::CreateDirectoryW(inner.c_str(), nullptr);
+    wchar_t windows[MAX_PATH] = {};
+    ::GetWindowsDirectoryW(windows, MAX_PATH);
+    // A folder of long standing, not one made here: Wine's picker now and
+    // then cannot find a folder whose times changed moments before it opened
+    // (about one run in fifteen with a freshly made one, nearly every run
+    // when its times were just set).
+    const std::wstring outer = windows, inner = outer + L"\\system32";
     BROWSEINFOW bi{};
     bi.lpszTitle = L"検索フォルダの選択";
     bi.ulFlags = BIF_RETURNONLYFSDIRS;
     bi.lpfn = BrowseFolderCallback;
     bi.lParam = reinterpret_cast<LPARAM>(inner.c_str());
-    // Rooted at the outer folder, the picker lists no drives: a host whose
+    // Rooted at the Windows folder, the picker lists no drives: a host whose
     // root folder cannot be read (as in some sandboxes) leaves it unharmed.
     PIDLIST_ABSOLUTE root = nullptr;
     ASSERT_EQ(::SHParseDisplayName(outer.c_str(), nullptr, &root, 0, nullptr), S_OK);
@@ -300,8 +302,6 @@ TEST_F(WinUtil, TheFolderPickerOpensOnTheGivenFolder) {
     if (chosen) ::CoTaskMemFree(chosen);
     ::CoTaskMemFree(root);
     EXPECT_EQ(g_pickerSelection, g_pickerExpected);
-    ::RemoveDirectoryW(inner.c_str());
-    ::RemoveDirectoryW(outer.c_str());
 }
 
 }  // namespace
