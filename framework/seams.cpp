@@ -1,8 +1,9 @@
 #include "framework/seams.h"
 
+#include "framework/folder_picker.h"
+
 #include <commdlg.h>
 #include <shellapi.h>
-#include <shlobj.h>
 
 #include <algorithm>
 #include <vector>
@@ -42,12 +43,6 @@ ColorDialogHandler& ColorHandler() {
 FolderDialogHandler& FolderHandler() {
     static FolderDialogHandler handler;
     return handler;
-}
-
-int CALLBACK FolderDialogCallback(HWND hwnd, UINT msg, LPARAM, LPARAM data) {
-    if (msg == BFFM_INITIALIZED && data)
-        ::SendMessageW(hwnd, BFFM_SETSELECTIONW, TRUE, data);
-    return 0;
 }
 
 std::wstring OrEmpty(const wchar_t* s) { return s ? s : L""; }
@@ -193,17 +188,5 @@ bool ShowColorDialog(ColorDialogRequest& request) {
 
 bool ShowFolderDialog(FolderDialogRequest& request) {
     if (const FolderDialogHandler handler = FolderHandler()) return handler(request);
-    BROWSEINFOW info{};
-    info.hwndOwner = request.owner;
-    info.lpszTitle = request.title.c_str();
-    info.ulFlags = BIF_RETURNONLYFSDIRS;
-    info.lpfn = FolderDialogCallback;
-    info.lParam = request.folder.empty() ? 0 : reinterpret_cast<LPARAM>(request.folder.c_str());
-    LPITEMIDLIST chosen = ::SHBrowseForFolderW(&info);
-    if (!chosen) return false;
-    wchar_t path[MAX_PATH] = {};
-    const bool ok = ::SHGetPathFromIDListW(chosen, path) != FALSE;
-    ::CoTaskMemFree(chosen);
-    if (ok) request.folder = path;
-    return ok;
+    return PickFolder(request.owner, request.title, request.folder);
 }

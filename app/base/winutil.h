@@ -33,9 +33,6 @@ std::wstring GetOpenedFilePath(const wchar_t* path);
 // "a.b.c.d" of the module's file version; 0 without a version block.
 int GetFileVersionString(const wchar_t* module, std::wstring& out);
 
-// For SHBrowseForFolderW: selects the folder given as the callback's data.
-int CALLBACK BrowseFolderCallback(HWND hwnd, UINT msg, LPARAM lParam, LPARAM data);
-
 // Starts the browser program with target as its one argument (by its full
 // path, never through the shell); tells the user when the program is
 // missing or does not start.

@@ -314,19 +314,9 @@ LRESULT CSulkiResultView::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 void CSulkiDlg::Browse() {
     std::u16string start = ToU16(WindowText(folder_));
     RemoveTrailingBackslash(start);
-    const std::wstring startWide = ToWide(start);
-    BROWSEINFOW bi{};
-    bi.hwndOwner = m_hWnd;
-    bi.lpszTitle = L"検索フォルダの選択";
-    bi.ulFlags = BIF_RETURNONLYFSDIRS;
-    bi.lpfn = BrowseFolderCallback;
-    bi.lParam = reinterpret_cast<LPARAM>(startWide.c_str());
-    PIDLIST_ABSOLUTE chosen = ::SHBrowseForFolderW(&bi);
-    if (!chosen) return;
-    wchar_t path[MAX_PATH] = {};
-    const bool ok = ::SHGetPathFromIDListW(chosen, path);
-    ::CoTaskMemFree(chosen);
-    if (!ok) return;
+    FolderDialogRequest request{m_hWnd, L"検索フォルダの選択", ToWide(start)};
+    if (!ShowFolderDialog(request)) return;
+    const wchar_t* path = request.folder.c_str();
     const LRESULT i = ::SendMessageW(folder_, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(path));
     if (i != CB_ERR && ItemText(folder_, static_cast<int>(i)) == path)
         ::SendMessageW(folder_, CB_SETCURSEL, i, 0);

@@ -1,8 +1,6 @@
 #include "app/base/winutil.h"
 
 #include <gtest/gtest.h>
-#include <shlobj.h>
-#include <commctrl.h>
 
 #include <string>
 #include <vector>
@@ -203,105 +201,6 @@ TEST_F(WinUtil, HelpDocumentOpensOnlyAnExistingFile) {
     if (made) RemoveDirectoryW(docDir.c_str());
     ASSERT_EQ(rec.opened.size(), 1u);
     EXPECT_EQ(rec.opened[0], L"open|" + docDir + L"\\help_test.html");
-}
-
-// Stands in for the folder dialog: records the selection it is asked for.
-std::wstring selected;
-LRESULT CALLBACK FakeDialogProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == BFFM_SETSELECTIONW && wp == TRUE) {
-        selected = reinterpret_cast<const wchar_t*>(lp);
-        return 0;
-    }
-    return DefWindowProcW(hwnd, msg, wp, lp);
-}
-
-TEST_F(WinUtil, BrowseCallbackSelectsTheInitialFolder) {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = FakeDialogProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"WUtilFakeBrowse";
-    RegisterClassW(&wc);
-    HWND hwnd = CreateWindowW(L"WUtilFakeBrowse", L"", 0, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
-    ASSERT_NE(hwnd, nullptr);
-    const wchar_t* start = L"C:\\start 日本";
-    BrowseFolderCallback(hwnd, BFFM_SELCHANGED, 0, reinterpret_cast<LPARAM>(start));
-    EXPECT_TRUE(selected.empty());
-    BrowseFolderCallback(hwnd, BFFM_INITIALIZED, 0, reinterpret_cast<LPARAM>(start));
-    EXPECT_EQ(selected, start);
-    DestroyWindow(hwnd);
-}
-
-// The real folder picker opens on the folder it is given, not on the top
-// of the drive: its tree's selected item is that folder.
-std::wstring g_pickerSelection;
-const wchar_t* const g_pickerExpected = L"system32";
-int g_pickerTicks = 0;
-
-BOOL CALLBACK FindPicker(HWND w, LPARAM found) {
-    wchar_t cls[32] = {};
-    ::GetClassNameW(w, cls, 32);
-    if (std::wstring(cls) == L"#32770" && ::IsWindowVisible(w)) *reinterpret_cast<HWND*>(found) = w;
-    return TRUE;
-}
-
-BOOL CALLBACK FindTree(HWND w, LPARAM found) {
-    wchar_t cls[32] = {};
-    ::GetClassNameW(w, cls, 32);
-    if (std::wstring(cls) == WC_TREEVIEWW) *reinterpret_cast<HWND*>(found) = w;
-    return TRUE;
-}
-
-void CALLBACK ReadPicker(HWND, UINT, UINT_PTR id, DWORD) {
-    HWND picker = nullptr;
-    ::EnumThreadWindows(::GetCurrentThreadId(), FindPicker, reinterpret_cast<LPARAM>(&picker));
-    if (!picker) {
-        if (++g_pickerTicks > 100) ::KillTimer(nullptr, id);
-        return;
-    }
-    HWND tree = nullptr;
-    ::EnumChildWindows(picker, FindTree, reinterpret_cast<LPARAM>(&tree));
-    if (tree) {
-        wchar_t text[MAX_PATH] = {};
-        TVITEMW item{};
-        item.mask = TVIF_TEXT;
-        item.hItem = reinterpret_cast<HTREEITEM>(::SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
-        item.pszText = text;
-        item.cchTextMax = MAX_PATH;
-        if (item.hItem) ::SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
-        g_pickerSelection = text;
-    }
-    // The tree expands to the folder in steps: read again until it is there
-    // or the time is up.
-    if (g_pickerSelection != g_pickerExpected && ++g_pickerTicks < 300) return;
-    ::KillTimer(nullptr, id);
-    ::PostMessageW(picker, WM_COMMAND, IDCANCEL, 0);
-}
-
-TEST_F(WinUtil, TheFolderPickerOpensOnTheGivenFolder) {
-    wchar_t windows[MAX_PATH] = {};
-    ::GetWindowsDirectoryW(windows, MAX_PATH);
-    // A folder of long standing, not one made here: Wine's picker now and
-    // then cannot find a folder whose times changed moments before it opened
-    // (about one run in fifteen with a freshly made one, nearly every run
-    // when its times were just set).
-    const std::wstring outer = windows, inner = outer + L"\\system32";
-    BROWSEINFOW bi{};
-    bi.lpszTitle = L"検索フォルダの選択";
-    bi.ulFlags = BIF_RETURNONLYFSDIRS;
-    bi.lpfn = BrowseFolderCallback;
-    bi.lParam = reinterpret_cast<LPARAM>(inner.c_str());
-    // Rooted at the Windows folder, the picker lists no drives: a host whose
-    // root folder cannot be read (as in some sandboxes) leaves it unharmed.
-    PIDLIST_ABSOLUTE root = nullptr;
-    ASSERT_EQ(::SHParseDisplayName(outer.c_str(), nullptr, &root, 0, nullptr), S_OK);
-    bi.pidlRoot = root;
-    g_pickerSelection.clear();
-    g_pickerTicks = 0;
-    ::SetTimer(nullptr, 0, 100, ReadPicker);
-    PIDLIST_ABSOLUTE chosen = ::SHBrowseForFolderW(&bi);
-    if (chosen) ::CoTaskMemFree(chosen);
-    ::CoTaskMemFree(root);
-    EXPECT_EQ(g_pickerSelection, g_pickerExpected);
 }
 
 }  // namespace

@@ -395,6 +395,8 @@ TEST(EditPaint, TheRulerMarksTheCaretsColumnAndKeepsTheOtherDigits) {
             EXPECT_TRUE(AnyPixel(p, digit(col), ruler)) << col;
             EXPECT_FALSE(AnyPixel(p, digit(col), mark)) << col;
         }
-        if (c.marked >= 0) EXPECT_TRUE(AnyPixel(p, digit(c.marked), mark));
+        if (c.marked >= 0) {
+            EXPECT_TRUE(AnyPixel(p, digit(c.marked), mark));
+        }
     }
 }
