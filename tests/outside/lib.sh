@@ -26,7 +26,12 @@ outside_cleanup() {
 }
 trap outside_cleanup EXIT
 
-fail() { echo "$outside_name: FAIL: $*"; failures=$((failures + 1)); }
+# A failure leaves a picture of the screen as it was, for whoever reads the log.
+fail() {
+    echo "$outside_name: FAIL: $*"
+    failures=$((failures + 1))
+    import -window root "$out/FAIL-$outside_name-$failures.png" 2>/dev/null || true
+}
 pass() { echo "$outside_name: ok: $*"; }
 
 # The script's verdict and exit status.
@@ -89,9 +94,9 @@ visible_window() {
     window=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
     [ -n "$window" ]
 }
-# Up to 30 s by default: a program's first window under a busy Wine server
-# (a fresh session, a loaded host) has been seen to take more than 10 s.
-wait_window() { wait_until "${2:-300}" visible_window "$1"; }
+# Up to 60 s by default: a program's first window under a busy Wine server
+# (a fresh session, a loaded host) has been seen to take more than 30 s.
+wait_window() { wait_until "${2:-600}" visible_window "$1"; }
 
 # True when no visible window's title matches the pattern.
 no_window() { [ -z "$(xdotool search --onlyvisible --name "$1" 2>/dev/null)" ]; }
