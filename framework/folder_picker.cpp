@@ -17,6 +17,12 @@ int CALLBACK FolderPickerCallback(HWND hwnd, UINT msg, LPARAM, LPARAM data) {
     return 0;
 }
 
+namespace {
+
+// Lists the folder and every folder above it once. Listing a folder whose
+// contents changed since it was last listed moves its access time, and
+// Wine's picker cannot select a folder whose times move while it opens, so
+// this is done before the picker opens.
 void ListFolderAndParents(std::wstring folder) {
     while (!folder.empty() && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
     // A path has far fewer levels than this; the bound only guards the loop.
@@ -31,9 +37,12 @@ void ListFolderAndParents(std::wstring folder) {
     }
 }
 
+}  // namespace
+
 bool PickFolder(HWND owner, const std::wstring& title, std::wstring& folder, const std::wstring& top) {
+    // A top that does not parse leaves the desktop at the top.
     PIDLIST_ABSOLUTE root = nullptr;
-    if (!top.empty() && FAILED(::SHParseDisplayName(top.c_str(), nullptr, &root, 0, nullptr))) root = nullptr;
+    if (!top.empty()) ::SHParseDisplayName(top.c_str(), nullptr, &root, 0, nullptr);
     if (!folder.empty()) ListFolderAndParents(folder);
     BROWSEINFOW info{};
     info.pidlRoot = root;

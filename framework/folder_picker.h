@@ -8,12 +8,6 @@
 // For SHBrowseForFolderW: selects the folder given as the callback's data.
 int CALLBACK FolderPickerCallback(HWND hwnd, UINT msg, LPARAM lParam, LPARAM data);
 
-// Lists the folder and every folder above it once. Listing a folder whose
-// contents changed since it was last listed moves its access time, and
-// Wine's picker cannot select a folder whose times move while it opens, so
-// this is done before the picker opens.
-void ListFolderAndParents(std::wstring folder);
-
 // SHBrowseForFolderW over file-system folders, starting at folder; true
 // when a folder was chosen, which folder then holds. The tree's top is the
 // desktop, or top when given.
