@@ -13,12 +13,12 @@
 
 namespace {
 
-// The extra information of every played key; the last one's tells that the
-// editor has taken all of them.
+// The extra information of every played key; a slice's last key carries
+// its own, which tells that the editor has taken the slice.
 constexpr ULONG_PTR kPlayedKey = 0x4B4D4143;
-constexpr ULONG_PTR kLastPlayedKey = 0x4B4D4144;
-// Posted to the thread once the last played key has been taken.
-constexpr WPARAM kPlayDoneTag = 0x4B4D;
+constexpr ULONG_PTR kSliceEndKey = 0x4B4D4144;
+// Posted to the thread once a slice's last key has been taken.
+constexpr WPARAM kSliceTakenTag = 0x4B4D;
 
 using Macro = CKeyMacros::Macro;
 
@@ -35,17 +35,16 @@ LRESULT CALLBACK RecordProc(int code, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CALLBACK PlayProc(int code, WPARAM wParam, LPARAM lParam) {
-    if (code == HC_ACTION && wParam == PM_REMOVE) {
-        const MSG* msg = reinterpret_cast<const MSG*>(lParam);
-        if (IsKeyMessage(msg->message) && ::GetMessageExtraInfo() == static_cast<LPARAM>(kLastPlayedKey)) {
-            // Ends after this key has been handled: the posted message comes next.
-            ::PostThreadMessageW(::GetCurrentThreadId(), WM_NULL, kPlayDoneTag, static_cast<LPARAM>(kLastPlayedKey));
-        } else if (msg->message == WM_NULL && !msg->hwnd && msg->wParam == kPlayDoneTag &&
-                   msg->lParam == static_cast<LPARAM>(kLastPlayedKey)) {
-            if (playingMacros) playingMacros->StopPlay();
-        }
-    }
+    if (code == HC_ACTION && wParam == PM_REMOVE && playingMacros)
+        playingMacros->WatchPlayed(*reinterpret_cast<MSG*>(lParam));
     return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// Played keys go on only into this thread's windows: another program, or
+// another thread's window, in front stops them.
+bool EditorInFront() {
+    HWND front = ::GetForegroundWindow();
+    return front && ::GetWindowThreadProcessId(front, nullptr) == ::GetCurrentThreadId();
 }
 
 INPUT KeyInput(WORD key, WORD scan, DWORD flags) {
@@ -56,6 +55,37 @@ INPUT KeyInput(WORD key, WORD scan, DWORD flags) {
     in.ki.dwFlags = flags;
     in.ki.dwExtraInfo = kPlayedKey;
     return in;
+}
+
+std::vector<INPUT> InputsOf(const std::vector<KeyMacroInput>& keys) {
+    std::vector<INPUT> inputs;
+    inputs.reserve(keys.size());
+    for (const KeyMacroInput& key : keys) {
+        DWORD flags = key.up ? KEYEVENTF_KEYUP : 0;
+        if (key.character) flags |= KEYEVENTF_UNICODE;
+        if (key.extended) flags |= KEYEVENTF_EXTENDEDKEY;
+        inputs.push_back(KeyInput(key.key, key.scan, flags));
+    }
+    return inputs;
+}
+
+UINT Send(std::vector<INPUT>& inputs) {
+    if (inputs.empty()) return 0;
+    return ::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+bool ReadMacro(const std::wstring& path, Macro& events) {
+    try {
+        return ReadKeyMacroFile(ToU16(path), events);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+// The folder of a chosen file, with its backslash.
+std::wstring FolderOf(const std::wstring& path) {
+    const size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
 }
 
 void ShowError(HWND owner, const wchar_t* text) { ShowMessageBox(owner, text, L"Error", MB_OK | MB_ICONWARNING); }
@@ -69,7 +99,9 @@ bool AskPath(const wchar_t* title, bool open, HWND owner, const std::wstring& pr
                              : OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST |
                                    OFN_NOREADONLYRETURN;
     if (!PromptFileNameInDir(title, open, L"mac", path, flags, kFilter, owner, folder)) return false;
-    macroDir = ToU16(folder);
+    // The next macro file is asked for where this one was chosen.
+    const std::wstring chosen = FolderOf(path);
+    macroDir = ToU16(chosen.empty() ? folder : chosen);
     return true;
 }
 
@@ -78,6 +110,8 @@ bool AskPath(const wchar_t* title, bool open, HWND owner, const std::wstring& pr
 CKeyMacros::~CKeyMacros() {
     StopRecording();
     StopPlay();
+    keysOnTheirWay_ = false;
+    RemovePlayHook();
 }
 
 void CKeyMacros::Record(const MSG& msg) {
@@ -116,13 +150,8 @@ void CKeyMacros::ToggleRecording() {
 }
 
 bool CKeyMacros::Load(const std::wstring& path) {
-    macro_.reset();
     Macro events;
-    try {
-        if (!ReadKeyMacroFile(ToU16(path), events)) return false;
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+    if (!ReadMacro(path, events)) return false;
     macro_ = std::move(events);
     return true;
 }
@@ -135,44 +164,95 @@ bool CKeyMacros::Save(const std::wstring& path) const {
 void CKeyMacros::Play() {
     if (!macro_) return;
     StopRecording();
-    if (playHook_) {
-        ::UnhookWindowsHookEx(playHook_);
-        playHook_ = nullptr;
-        playing_ = false;
-    }
-    std::vector<INPUT> inputs;
+    if (playing_) StopPlay();
     // Shift and Ctrl held for the command are let go first.
+    std::vector<INPUT> ups;
     for (WORD vk : {VK_SHIFT, VK_CONTROL})
-        if (::GetAsyncKeyState(vk) & 0x8000) inputs.push_back(KeyInput(vk, 0, KEYEVENTF_KEYUP));
-    const size_t first = inputs.size();
-    for (const KeyMacroEvent& e : *macro_) {
-        KeyMacroInput key;
-        if (!KeyMacroEventInput(e, key)) continue;
-        DWORD flags = key.up ? KEYEVENTF_KEYUP : 0;
-        if (key.character) flags |= KEYEVENTF_UNICODE;
-        if (key.extended) flags |= KEYEVENTF_EXTENDEDKEY;
-        inputs.push_back(KeyInput(key.key, key.scan, flags));
-    }
-    if (inputs.size() == first) {
+        if (::GetAsyncKeyState(vk) & 0x8000) ups.push_back(KeyInput(vk, 0, KEYEVENTF_KEYUP));
+    Send(ups);
+    playback_ = KeyMacroPlayback(*macro_);
+    if (playback_.Empty()) {
         // Nothing to type: over at once.
-        if (!inputs.empty()) ::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
         StopPlay();
         return;
     }
-    inputs.back().ki.dwExtraInfo = kLastPlayedKey;
     playing_ = true;
-    playingMacros = this;
-    playHook_ = ::SetWindowsHookExW(WH_GETMESSAGE, &PlayProc, nullptr, ::GetCurrentThreadId());
-    const UINT sent = ::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
-    // Without the last key the end would never be seen.
-    if (!playHook_ || sent != inputs.size()) StopPlay();
+    if (!playHook_) {
+        playingMacros = this;
+        playHook_ = ::SetWindowsHookExW(WH_GETMESSAGE, &PlayProc, nullptr, ::GetCurrentThreadId());
+    }
+    // Without the hook the end of a slice would never be seen.
+    if (!playHook_) {
+        StopPlay();
+        return;
+    }
+    PlayNextSlice();
+}
+
+void CKeyMacros::PlayNextSlice() {
+    if (playback_.Done() || !EditorInFront()) {
+        StopPlay();
+        return;
+    }
+    std::vector<INPUT> inputs = InputsOf(playback_.NextSlice());
+    inputs.back().ki.dwExtraInfo = kSliceEndKey;
+    keysOnTheirWay_ = true;
+    if (Send(inputs) != inputs.size()) {
+        keysOnTheirWay_ = false;
+        StopPlay();
+    }
+}
+
+void CKeyMacros::WatchPlayed(MSG& msg) {
+    if (IsKeyMessage(msg.message)) {
+        const auto extra = static_cast<ULONG_PTR>(::GetMessageExtraInfo());
+        if (extra != kPlayedKey && extra != kSliceEndKey) {
+            // Esc from the keyboard stops playing and is used up by it.
+            if (playing_ && msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
+                StopPlay();
+                msg.message = WM_NULL;
+            }
+            return;
+        }
+        // Keys still arriving after playing stopped type nothing.
+        if (!playing_ && IsKeyDownMessage(msg.message)) msg.message = WM_NULL;
+        if (extra != kSliceEndKey) return;
+        if (playing_) {
+            // Goes on after this key has been handled: the posted message comes next.
+            ::PostThreadMessageW(::GetCurrentThreadId(), WM_NULL, kSliceTakenTag, static_cast<LPARAM>(kSliceEndKey));
+        } else {
+            keysOnTheirWay_ = false;
+            RemovePlayHook();
+        }
+        return;
+    }
+    if (msg.message == WM_NULL && !msg.hwnd && msg.wParam == kSliceTakenTag &&
+        msg.lParam == static_cast<LPARAM>(kSliceEndKey)) {
+        keysOnTheirWay_ = false;
+        if (playing_)
+            PlayNextSlice();
+        else
+            RemovePlayHook();
+    }
+}
+
+void CKeyMacros::ReleaseHeldKeys() {
+    std::vector<INPUT> ups = InputsOf(playback_.Releases());
+    Send(ups);
+}
+
+void CKeyMacros::RemovePlayHook() {
+    if (playHook_) ::UnhookWindowsHookEx(playHook_);
+    playHook_ = nullptr;
+    if (playingMacros == this) playingMacros = nullptr;
 }
 
 void CKeyMacros::StopPlay() {
-    if (playHook_) ::UnhookWindowsHookEx(playHook_);
-    playHook_ = nullptr;
+    if (playing_) ReleaseHeldKeys();
     playing_ = false;
-    if (playingMacros == this) playingMacros = nullptr;
+    playback_ = KeyMacroPlayback();
+    // The hook stays to swallow the keys still on their way.
+    if (!keysOnTheirWay_) RemovePlayHook();
     if (fileRun_) {
         macro_ = std::move(setAside_);
         setAside_.reset();
@@ -182,16 +262,11 @@ void CKeyMacros::StopPlay() {
 
 bool CKeyMacros::PlayFile(const std::wstring& path) {
     if (playing_ || recordHook_) return false;
-    if (!fileRun_) {
-        setAside_ = std::move(macro_);
-        fileRun_ = true;
-    }
-    if (!Load(path)) {
-        macro_ = std::move(setAside_);
-        setAside_.reset();
-        fileRun_ = false;
-        return false;
-    }
+    Macro events;
+    if (!ReadMacro(path, events)) return false;
+    setAside_ = std::move(macro_);
+    fileRun_ = true;
+    macro_ = std::move(events);
     Play();
     return true;
 }

@@ -5,17 +5,22 @@
 //
 // Recording watches only the messages of this thread, so keys typed into
 // other programs are never kept; it stops when the editor loses the
-// activation or closes. Playing ends once the last played key has been
-// taken by the editor; until then nothing records, loads or plays again.
+// activation or closes. Playing hands the keys over a small slice at a time
+// and goes on only while the editor is in front; it stops when the editor
+// loses the activation or Esc is pressed, and ends once the last played key
+// has been taken by the editor. Until then nothing records, loads or plays
+// again. The keys a macro left held are let go when playing ends.
 #pragma once
 
 #include <windows.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/keycore/key_macro_file.h"
+#include "app/keycore/key_macro_playback.h"
 #include "app/keycore/key_macro_recorder.h"
 
 class CCmdUI;
@@ -40,8 +45,8 @@ public:
     // Starts recording a new macro (the old one goes), or stops and keeps it.
     void ToggleRecording();
     void StopRecording();
-    // Replaces the macro by the file's events; false (and no macro) when the
-    // file cannot be read or is no macro file.
+    // Replaces the macro by the file's events; false (the macro kept as it
+    // was) when the file cannot be read or is no macro file.
     bool Load(const std::wstring& path);
     // Writes the macro; false when there is none or the file could not be
     // written whole (a file already there is then left as it was).
@@ -58,13 +63,27 @@ public:
 
     // The hooks' ends, called by the thread's message hooks.
     void Record(const MSG& msg);
+    // A message the thread takes while keys are played or still on their
+    // way; it may be swallowed (made WM_NULL).
+    void WatchPlayed(MSG& msg);
 
 private:
+    // Hands the next slice over, or ends playing when all were taken or the
+    // editor is no longer in front.
+    void PlayNextSlice();
+    // Key ups for what the macro left held.
+    void ReleaseHeldKeys();
+    void RemovePlayHook();
+
     std::optional<Macro> macro_;
     KeyMacroRecorder recorder_;
     HHOOK recordHook_ = nullptr;
     HHOOK playHook_ = nullptr;
     bool playing_ = false;
+    KeyMacroPlayback playback_;
+    // Played keys handed over and not yet seen taken: after a stop they are
+    // swallowed as they come.
+    bool keysOnTheirWay_ = false;
     // While a file plays once: the macro it replaced.
     bool fileRun_ = false;
     std::optional<Macro> setAside_;

@@ -84,7 +84,9 @@ BOOL CPavinApp::InitInstance() {
     context_.editModeTable = &editModes_;
 
     Step("settings");
-    ReadEditorSettings(*m_pIniProfile, SystemSettingsEnvironment(&editModes_), context_.settings);
+    SettingsEnvironment environment = SystemSettingsEnvironment(&editModes_);
+    environment.programDir = ToU16(programDir);
+    ReadEditorSettings(*m_pIniProfile, environment, context_.settings);
     context_.openKanjiCode = FileOpenKanjiCodeOf(context_.settings);
     ReadStartupSettings(*m_pIniProfile, context_.settings);
     if (context_.settings.editMode < 0 || context_.settings.editMode >= editModes_.Count()) context_.settings.editMode = 0;

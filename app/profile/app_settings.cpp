@@ -175,6 +175,9 @@ void ReadEditorSettings(const CIniProfile& profile, const SettingsEnvironment& e
     ReadRows(profile, ReadBy::Editor, DefaultSettings(env), settings);
     ClampSettings(settings);
     if (env.isEditModeName && !env.isEditModeName(settings.defaultEditModeStr)) settings.defaultEditModeStr = u"NONE";
+    // The options show the folder these stand for, not a blank field.
+    for (std::u16string* dir : {&settings.initialDir, &settings.kbMacroDir})
+        if (dir->empty()) *dir = WithTrailingBackslash(env.programDir);
 }
 
 void ReadStartupSettings(const CIniProfile& profile, CAppSettings& settings) {
@@ -217,4 +220,9 @@ bool SaveExitSettings(const CAppSettings& settings, CIniProfile& profile) {
 
 std::u16string ResolveSettingsDir(const std::u16string& dir, const std::u16string& programDir) {
     return dir.empty() ? programDir : dir;
+}
+
+std::u16string WithTrailingBackslash(std::u16string dir) {
+    if (!dir.empty() && dir.back() != u'\\' && dir.back() != u'/') dir += u'\\';
+    return dir;
 }

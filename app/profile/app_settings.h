@@ -70,8 +70,10 @@ struct CAppSettings {
     // APPLICATION
     int bootOnIme = 0;
     int saveModified = 1;
-    std::u16string initialDir;  // empty: the program folder (ResolveSettingsDir)
-    std::u16string kbMacroDir;  // empty: the program folder (ResolveSettingsDir)
+    // Empty in the file: the program folder with its backslash once read;
+    // left empty in the options, resolved where used (ResolveSettingsDir).
+    std::u16string initialDir;
+    std::u16string kbMacroDir;
     int editMode = 0;
     int windowTitleIsPathName = 1;
     int tabTitleIsPathName = 0;
@@ -113,6 +115,8 @@ struct SettingsEnvironment {
     int caretBlinkTime = 530;
     uint32_t windowTextColor = SettingsRgb(0, 0, 0);
     uint32_t buttonFaceColor = SettingsRgb(240, 240, 240);
+    // The folder an empty INITIAL_DIR or KB_MACRO_DIR stands for.
+    std::u16string programDir;
     // Whether the edit-mode list holds a mode of that name; null takes every name.
     std::function<bool(std::u16string_view)> isEditModeName;
 };
@@ -122,8 +126,9 @@ CAppSettings DefaultSettings(const SettingsEnvironment& env);
 
 // The start-up read of the editor options (every key but LINE_MODE,
 // EDIT_MODE and the fonts), with the defaults of env. Numbers out of their
-// range are clamped into it (setting_ranges.h), and an edit-mode name the
-// list doesn't hold becomes "NONE".
+// range are clamped into it (setting_ranges.h), an edit-mode name the
+// list doesn't hold becomes "NONE", and an empty INITIAL_DIR or KB_MACRO_DIR
+// becomes the program folder with its backslash.
 void ReadEditorSettings(const CIniProfile& profile, const SettingsEnvironment& env, CAppSettings& settings);
 // LINE_MODE and EDIT_MODE, read by start-up after the edit modes are loaded.
 void ReadStartupSettings(const CIniProfile& profile, CAppSettings& settings);
@@ -146,3 +151,5 @@ bool SaveExitSettings(const CAppSettings& settings, CIniProfile& profile);
 
 // A folder setting where it is used: empty means programDir.
 std::u16string ResolveSettingsDir(const std::u16string& dir, const std::u16string& programDir);
+// A folder with its trailing backslash (an empty one stays empty).
+std::u16string WithTrailingBackslash(std::u16string dir);

@@ -1,6 +1,7 @@
 // Keyboard macros without the window system: the .mac text both ways with
 // malformed and commented lines, reading files in the encodings a user may
-// have saved them in, and what recording keeps of the key messages.
+// have saved them in, what recording keeps of the key messages, and how
+// playing hands the keys over in slices and lets go of what stays held.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "app/keycore/key_macro_file.h"
+#include "app/keycore/key_macro_playback.h"
 #include "app/keycore/key_macro_recorder.h"
 
 namespace {
@@ -164,6 +166,51 @@ TEST(KeyMacroRecorder, PlaysKeysAsKeysAndCharactersAsCharacters) {
         EXPECT_EQ(in.extended, c.input.extended);
         EXPECT_EQ(in.character, c.input.character);
     }
+}
+
+TEST(KeyMacroPlayback, HandsOverEveryKeyInSlicesAndReleasesWhatStaysHeld) {
+    // Shift down, A down/up, the Windows key down (never released), あ as a
+    // character, a mouse message that is not played, Shift up twice (the
+    // second releases nothing), Ctrl down with a repeat.
+    const uint32_t a = kKeyPacket | (0x3042u << 8);
+    const Events events = {
+        {kMsgKeyDown, 0x10 | 0x2A00u, 1, 0}, {kMsgKeyDown, 'A', 1, 0},         {kMsgKeyUp, 'A', 1, 0},
+        {kMsgKeyDown, 0x5B, 0x8001, 0},      {kMsgKeyDown, a, 1, 0},           {kMsgKeyUp, a, 1, 0},
+        {0x201, 0, 0, 0},                    {kMsgKeyUp, 0x10 | 0x2A00u, 1, 0}, {kMsgKeyUp, 0x10, 1, 0},
+        {kMsgKeyDown, 0x11, 1, 0},           {kMsgKeyDown, 0x11, 1, 0},
+    };
+    KeyMacroPlayback playback(events, 4);
+    EXPECT_FALSE(playback.Empty());
+    std::vector<size_t> sizes;
+    std::vector<uint16_t> keys;
+    while (!playback.Done()) {
+        const std::vector<KeyMacroInput> slice = playback.NextSlice();
+        sizes.push_back(slice.size());
+        for (const KeyMacroInput& in : slice) keys.push_back(in.character ? in.scan : in.key);
+    }
+    EXPECT_EQ(sizes, (std::vector<size_t>{4, 4, 2}));
+    EXPECT_EQ(keys, (std::vector<uint16_t>{0x10, 'A', 'A', 0x5B, 0x3042, 0x3042, 0x10, 0x10, 0x11, 0x11}));
+    EXPECT_TRUE(playback.NextSlice().empty());
+    // Ctrl, then the Windows key (extended, as pressed).
+    const std::vector<KeyMacroInput> ups = playback.Releases();
+    ASSERT_EQ(ups.size(), 2u);
+    EXPECT_EQ(ups[0].key, 0x11);
+    EXPECT_EQ(ups[1].key, 0x5B);
+    for (const KeyMacroInput& up : ups) EXPECT_TRUE(up.up);
+    EXPECT_TRUE(ups[1].extended);
+    EXPECT_TRUE(playback.Releases().empty());
+}
+
+TEST(KeyMacroPlayback, StoppedHalfWayReleasesOnlyWhatWasHandedOver) {
+    const Events events = {{kMsgKeyDown, 0x10, 1, 0}, {kMsgKeyDown, 'B', 1, 0}, {kMsgKeyUp, 'B', 1, 0},
+                           {kMsgKeyDown, 0x12, 1, 0}};
+    KeyMacroPlayback playback(events, 2);
+    playback.NextSlice();
+    const std::vector<KeyMacroInput> ups = playback.Releases();
+    ASSERT_EQ(ups.size(), 2u);
+    EXPECT_EQ(ups[0].key, 'B');
+    EXPECT_EQ(ups[1].key, 0x10);
+    EXPECT_TRUE(KeyMacroPlayback(Events{{kMsgChar, 'a', 1, 0}}).Empty());
 }
 
 }  // namespace

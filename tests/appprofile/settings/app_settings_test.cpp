@@ -127,11 +127,39 @@ TEST(AppSettings, AnEmptyFileGivesEveryDefaultUnderItsKey) {
     s.tabStop = 99;  // every value is read, none is left as it was
     ReadAll(empty, s);
     EXPECT_EQ(s.bracketsBlinkTime, 500);
-    EXPECT_TRUE(s.initialDir.empty()) << "resolved to the program folder where it is used";
+    EXPECT_TRUE(s.initialDir.empty()) << "no program folder given";
     EXPECT_EQ(ResolveSettingsDir(s.initialDir, u"C:\\wendrel\\"), u"C:\\wendrel\\");
     EXPECT_EQ(ResolveSettingsDir(u"D:\\work", u"C:\\wendrel\\"), u"D:\\work");
     StoreAll(s, stored);
     EXPECT_EQ(stored.Entries(), kDefaults);
+}
+
+TEST(AppSettings, AnEmptyFolderSettingIsReadAsTheProgramFolderWithItsBackslash) {
+    struct Case {
+        const char* name;
+        const char16_t* stored;  // null: the key is missing
+        const char16_t* programDir;
+        const char16_t* read;
+    } cases[] = {
+        {"missing", nullptr, u"C:\\wendrel\\", u"C:\\wendrel\\"},
+        {"empty", u"", u"C:\\wendrel\\", u"C:\\wendrel\\"},
+        {"program folder without its backslash", u"", u"C:\\ウェンドレル", u"C:\\ウェンドレル\\"},
+        {"a folder of the user's", u"D:\\work", u"C:\\wendrel\\", u"D:\\work"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CIniProfile profile;
+        if (c.stored) {
+            profile.WriteString(u"APPLICATION", u"INITIAL_DIR", c.stored);
+            profile.WriteString(u"APPLICATION", u"KB_MACRO_DIR", c.stored);
+        }
+        SettingsEnvironment env = TestEnvironment();
+        env.programDir = c.programDir;
+        CAppSettings s;
+        ReadEditorSettings(profile, env, s);
+        EXPECT_TRUE(s.initialDir == c.read);
+        EXPECT_TRUE(s.kbMacroDir == c.read);
+    }
 }
 
 // A value that varies with n and survives the clamping on read.
