@@ -6,6 +6,7 @@
 
 #include "grep/engine/grep_lines.h"
 #include "grep/engine/grep_prefilter.h"
+#include "grep/engine/grep_utf8.h"
 #include "textengine/kanjicode.h"
 #include "textengine/regex/regex.h"
 
@@ -38,26 +39,25 @@ struct FileSearch {
     const GrepFileJob& job;
     GrepFileSink& sink;
 
-    // The file's lines that hold the needle, each decoded and searched alone.
-    // Used only when no match can reach beyond its line. endLine (when given)
-    // gets the number of the line after the bytes.
-    int NeedleLines(KanjiCode code, std::string_view bytes, int firstLine, std::size_t start, std::size_t first,
-                    int* endLine) {
-        const GrepPrefilter& filter = *job.prefilter;
+    // The lines that next(at) finds a byte of, from at on (npos: no more),
+    // each decoded and, unless confirmed, searched alone. Used only when no
+    // match can reach beyond its line. endLine (when given) gets the number
+    // of the line after the bytes.
+    template <class Next>
+    int CandidateLines(KanjiCode code, std::string_view bytes, int firstLine, std::size_t start, bool confirmed,
+                       int* endLine, Next next) {
         GrepText& one = job.scratch.line;
         const char* b = bytes.data();
         const std::size_t n = bytes.size();
-        const bool exact = filter.Exact(code);  // the needle's line is a hit
-        int line = firstLine;                    // of the byte at counted
+        int line = firstLine;  // of the byte at counted
         std::size_t counted = start;
-        for (std::size_t at = start, hit = first; hit != std::string::npos;
-             hit = at < n ? filter.FindFrom(code, bytes, at) : std::string::npos) {
+        for (std::size_t at = start, hit; (hit = next(at)) != std::string::npos;) {
             const std::size_t ls = LineStartOf(b, at, hit), le = LineEndFrom(b, n, hit);
             line += int(CountLineEnds(b, n, counted, ls));
             counted = ls;
             one.DecodeLine(b + ls, le - ls, code);
             int found = 1;
-            if (!exact) {
+            if (!confirmed) {
                 const RegexTextOps ops = RegexLineOps(one);
                 RegexPos pos{0, 0}, end;
                 found = job.pattern->search(job.pattern, &ops, &pos, &end, RegexPos{0, 0x7FFFFFFF});
@@ -73,6 +73,39 @@ struct FileSearch {
         }
         if (endLine) *endLine = line + int(CountLineEnds(b, n, counted, n));
         return GREP_DONE;
+    }
+
+    // The file's lines that hold the needle (the first at first).
+    int NeedleLines(KanjiCode code, std::string_view bytes, int firstLine, std::size_t start, std::size_t first,
+                    int* endLine) {
+        const GrepPrefilter& filter = *job.prefilter;
+        return CandidateLines(code, bytes, firstLine, start, filter.Exact(code), endLine, [&](std::size_t at) {
+            const std::size_t hit = first != std::string::npos ? first
+                                    : at < bytes.size()        ? filter.FindFrom(code, bytes, at)
+                                                               : std::string::npos;
+            first = std::string::npos;
+            return hit;
+        });
+    }
+
+    // The pattern's byte automaton, null when it can't decide lines.
+    GrepLineDfa* Dfa() {
+        GrepScratch& s = job.scratch;
+        if (!job.pattern) return nullptr;
+        if (s.dfaPattern != job.pattern) {
+            s.dfa = std::make_unique<GrepLineDfa>(*job.pattern);
+            s.dfaPattern = job.pattern;
+        }
+        return s.dfa->Usable() ? s.dfa.get() : nullptr;
+    }
+
+    // Well-formed UTF-8 searched by the byte automaton: only hit lines are
+    // decoded.
+    int AutomatonLines(GrepLineDfa& dfa, KanjiCode code, std::string_view bytes, int firstLine, std::size_t start,
+                       int* endLine, bool last) {
+        return CandidateLines(code, bytes, firstLine, start, true, endLine, [&](std::size_t at) {
+            return at <= bytes.size() ? dfa.FindHit(bytes.data(), bytes.size(), at, last) : std::string::npos;
+        });
     }
 
     // Searches bytes[start, size), lines numbered from firstLine, in code.
@@ -93,6 +126,10 @@ struct FileSearch {
                 return GREP_DONE;
             }
             if (prefilter->LineLocal()) return NeedleLines(code, bytes, firstLine, start, first, endLine);
+        } else if (IsUTF8Code(code)) {
+            GrepLineDfa* dfa = Dfa();
+            if (dfa && IsWellFormedUtf8(bytes.data() + start, bytes.size() - start))
+                return AutomatonLines(*dfa, code, bytes, firstLine, start, endLine, last);
         }
         GrepText& text = job.scratch.text;
         text.DecodeRange(bytes.data() + start, bytes.size() - start, code);
@@ -164,7 +201,7 @@ int SearchGrepFile(const std::u16string& path, const GrepFileJob& job, GrepFileS
     FileSearch search{path, job, sink};
     try {
         BlockSearch blocks{search, job.encoding};
-        if (job.pattern && job.prefilter && job.prefilter->LineLocal()) {
+        if (job.pattern && job.prefilter && (job.prefilter->LineLocal() || search.Dfa())) {
             if (!job.fs.ReadFileBlocks(
                     path, bytes, [&](const char* b, std::size_t n, bool last) { return blocks.Take(b, n, last); },
                     reason)) {

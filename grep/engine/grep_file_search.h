@@ -4,9 +4,11 @@
 // helper threads record into one that the worker writes out later.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "grep/engine/grep_engine.h"
+#include "grep/engine/grep_line_dfa.h"
 #include "grep/engine/grep_text.h"
 
 class GrepPrefilter;
@@ -26,6 +28,9 @@ struct GrepScratch {
     GrepText text;       // the whole file decoded
     GrepText line;       // one line decoded
     std::u16string out;  // a result line
+    // The pattern's byte automaton, made at its first UTF-8 file.
+    std::unique_ptr<GrepLineDfa> dfa;
+    const CompiledRegex* dfaPattern = nullptr;
 };
 
 // What one file's search needs besides the file; pattern and scratch belong

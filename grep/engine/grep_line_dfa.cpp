@@ -1,0 +1,418 @@
+#include "grep/engine/grep_line_dfa.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+#include "textengine/regex/regex.h"
+
+namespace {
+
+using Ranges = std::vector<std::pair<uint32_t, uint32_t>>;
+
+// Past these the pattern is searched in its decoded form, or the state
+// cache starts afresh.
+constexpr std::size_t kMaxNfaStates = 200000;
+constexpr std::size_t kMaxDfaStates = 4000;
+
+int Utf8Encode(uint32_t c, uint8_t* out) {
+    if (c < 0x80) {
+        out[0] = uint8_t(c);
+        return 1;
+    }
+    if (c < 0x800) {
+        out[0] = uint8_t(0xC0 | c >> 6);
+        out[1] = uint8_t(0x80 | (c & 0x3F));
+        return 2;
+    }
+    if (c < 0x10000) {
+        out[0] = uint8_t(0xE0 | c >> 12);
+        out[1] = uint8_t(0x80 | (c >> 6 & 0x3F));
+        out[2] = uint8_t(0x80 | (c & 0x3F));
+        return 3;
+    }
+    out[0] = uint8_t(0xF0 | c >> 18);
+    out[1] = uint8_t(0x80 | (c >> 12 & 0x3F));
+    out[2] = uint8_t(0x80 | (c >> 6 & 0x3F));
+    out[3] = uint8_t(0x80 | (c & 0x3F));
+    return 4;
+}
+
+struct ByteSeq {
+    int length;
+    uint8_t lo[4], hi[4];
+};
+
+// The code points lo-hi (no surrogate among them) as runs of UTF-8
+// sequences, each a range per byte place.
+void Utf8Sequences(uint32_t lo, uint32_t hi, std::vector<ByteSeq>& out) {
+    static const uint32_t kLast[] = {0x7F, 0x7FF, 0xFFFF};
+    for (uint32_t last : kLast)
+        if (lo <= last && last < hi) {
+            Utf8Sequences(lo, last, out);
+            Utf8Sequences(last + 1, hi, out);
+            return;
+        }
+    for (int i = 1; i < 4; ++i) {
+        const uint32_t m = (1u << (6 * i)) - 1;
+        if ((lo & ~m) != (hi & ~m)) {
+            if ((lo & m) != 0) {
+                Utf8Sequences(lo, lo | m, out);
+                Utf8Sequences((lo | m) + 1, hi, out);
+                return;
+            }
+            if ((hi & m) != m) {
+                Utf8Sequences(lo, (hi & ~m) - 1, out);
+                Utf8Sequences(hi & ~m, hi, out);
+                return;
+            }
+        }
+    }
+    ByteSeq s;
+    s.length = Utf8Encode(lo, s.lo);
+    Utf8Encode(hi, s.hi);
+    out.push_back(s);
+}
+
+// Adds lo-hi to ranges, leaving out the surrogates, which well-formed text
+// never holds.
+void AddRange(Ranges& ranges, uint32_t lo, uint32_t hi) {
+    if (lo > hi) return;
+    if (lo < 0xD800 && hi >= 0xD800) {
+        ranges.emplace_back(lo, 0xD7FF);
+        lo = 0xE000;
+    } else if (lo >= 0xD800 && lo <= 0xDFFF) {
+        lo = 0xE000;
+    }
+    if (lo <= hi) ranges.emplace_back(lo, hi);
+}
+
+// The characters a literal node of folded code point v matches under its
+// fold flags; false when bytes can't tell (width folding, a line end).
+bool CharRanges(int32_t v, int fold, Ranges& out) {
+    if (fold & REGEX_FOLD_WIDTH) return false;
+    if (v == '\n' || v == '\r' || v <= 0) return false;
+    for (int32_t c : {v, regex_case_upper(v)})
+        if (regex_fold(c, fold) == v && (out.empty() || out.back().first != uint32_t(c)))
+            AddRange(out, uint32_t(c), uint32_t(c));
+    return true;
+}
+
+// A class's members as code point ranges, as regex_class_contains tells
+// them; false when bytes can't tell.
+bool ClassRanges(const RegexCharClass& cc, Ranges& out) {
+    if (cc.flags & (REGEX_CLASS_NEGATED | REGEX_CLASS_ABOVE_255 | REGEX_CLASS_WIDTH_FOLD)) return false;
+    if (regex_class_bit(&cc, '\n') || regex_class_bit(&cc, '\r')) return false;
+    for (int32_t c = 1; c < 256; ++c)
+        if (regex_class_bit(&cc, c)) {
+            int32_t e = c;
+            while (e + 1 < 256 && regex_class_bit(&cc, e + 1)) ++e;
+            AddRange(out, uint32_t(c), uint32_t(e));
+            c = e;
+        }
+    for (int i = 0; i < cc.single_count; ++i)
+        if (cc.singles[i] > 255) AddRange(out, uint32_t(cc.singles[i]), uint32_t(cc.singles[i]));
+    for (int i = 0; i < cc.range_count; ++i)
+        if (cc.ranges[i].high > 255)
+            AddRange(out, uint32_t(std::max(cc.ranges[i].low, 256)), uint32_t(std::min(cc.ranges[i].high, 0x10FFFF)));
+    return true;
+}
+
+}  // namespace
+
+GrepLineDfa::GrepLineDfa(const CompiledRegex& pattern) {
+    usable_ = Build(pattern);
+    if (!usable_) return;
+    MakeClasses();
+    ResetCache();
+    // A pattern that matches an empty text hits every line: left to the
+    // decoded search, as are the lines such a search numbers on its own.
+    std::vector<int> kernel;
+    if (Closure({root_}, true, false, kernel) || AcceptsAtLineEnd(lineStart_ / classes_)) {
+        usable_ = false;
+        return;
+    }
+    MakeSkip();
+}
+
+int GrepLineDfa::Add(NfaState s) {
+    nfa_.push_back(s);
+    return int(nfa_.size() - 1);
+}
+
+int GrepLineDfa::Alternatives(const Ranges& codePoints, int target) {
+    std::vector<ByteSeq> seqs;
+    for (const auto& r : codePoints) Utf8Sequences(r.first, r.second, seqs);
+    if (seqs.empty()) return Add({kByte, 1, 0, target, -1});  // no byte steps on
+    int entry = -1;
+    for (const ByteSeq& s : seqs) {
+        int next = target;
+        for (int k = s.length - 1; k >= 0; --k) next = Add({kByte, s.lo[k], s.hi[k], next, -1});
+        entry = entry < 0 ? next : Add({kSplit, 0, 0, next, entry});
+    }
+    return entry;
+}
+
+bool GrepLineDfa::Build(const CompiledRegex& re) {
+    const RegexNode* root = re.prog.root;
+    if (!root) return false;
+    const int match = Add({kMatch, 0, 0, -1, -1});
+    std::unordered_map<const RegexNode*, int> entries;
+    std::vector<std::pair<const RegexNode*, int>> work;
+    // A node's state, made empty and filled when the node comes off the list.
+    auto entry = [&](const RegexNode* n) {
+        if (!n) return match;
+        auto it = entries.find(n);
+        if (it != entries.end()) return it->second;
+        const int id = Add({kSplit, 0, 0, -1, -1});
+        entries.emplace(n, id);
+        work.emplace_back(n, id);
+        return id;
+    };
+    root_ = entry(root);
+    while (!work.empty()) {
+        if (nfa_.size() > kMaxNfaStates) return false;
+        const auto [n, id] = work.back();
+        work.pop_back();
+        Ranges ranges;
+        switch (n->kind) {
+        case RN_EMPTY:
+        case RN_OPEN:
+        case RN_CLOSE:
+        case RN_PROGRESS: {
+            const int next = entry(n->next);
+            nfa_[std::size_t(id)] = {kSplit, 0, 0, next, -1};
+            break;
+        }
+        case RN_BRANCH: {
+            const int next = entry(n->next), alt = entry(n->alt);
+            nfa_[std::size_t(id)] = {kSplit, 0, 0, next, alt};
+            break;
+        }
+        case RN_LINE_START:
+        case RN_LINE_END: {
+            const int next = entry(n->next);
+            nfa_[std::size_t(id)] = {n->kind == RN_LINE_START ? kLineStart : kLineEnd, 0, 0, next, -1};
+            hasLineStart_ |= n->kind == RN_LINE_START;
+            break;
+        }
+        case RN_CHAR: {
+            if (!CharRanges(n->value, n->aux, ranges)) return false;
+            const int next = entry(n->next);
+            const int first = Alternatives(ranges, next);
+            nfa_[std::size_t(id)] = {kSplit, 0, 0, first, -1};
+            break;
+        }
+        case RN_STRING: {
+            int next = entry(n->next);
+            for (int k = n->value - 1; k >= 0; --k) {
+                ranges.clear();
+                if (!CharRanges(n->str[k], n->aux, ranges)) return false;
+                next = Alternatives(ranges, next);
+            }
+            nfa_[std::size_t(id)] = {kSplit, 0, 0, next, -1};
+            break;
+        }
+        case RN_CLASS: {
+            if (!n->cls || !ClassRanges(*n->cls, ranges)) return false;
+            const int next = entry(n->next);
+            const int first = Alternatives(ranges, next);
+            nfa_[std::size_t(id)] = {kSplit, 0, 0, first, -1};
+            break;
+        }
+        default: return false;
+        }
+    }
+    return nfa_.size() <= kMaxNfaStates;
+}
+
+void GrepLineDfa::MakeClasses() {
+    std::array<bool, 257> cut{};
+    for (const NfaState& s : nfa_)
+        if (s.kind == kByte && s.lo <= s.hi) {
+            cut[s.lo] = true;
+            cut[std::size_t(s.hi) + 1] = true;
+        }
+    int c = -1;
+    for (int b = 0; b < 256; ++b) {
+        if (b == 0 || cut[std::size_t(b)]) ++c;
+        classOf_[std::size_t(b)] = uint8_t(c);
+    }
+    classes_ = c + 2;  // and the line ends' class
+    classOf_['\n'] = classOf_['\r'] = uint8_t(classes_ - 1);
+    classOf_[0] = classOf_[' '];  // a NUL reads as a blank
+    sample_.assign(std::size_t(classes_), 0);
+    for (int b = 255; b > 0; --b)
+        if (b != '\n' && b != '\r') sample_[classOf_[std::size_t(b)]] = uint8_t(b);
+}
+
+bool GrepLineDfa::Closure(const std::vector<int>& seeds, bool lineStart, bool lineEnd, std::vector<int>& kernel) {
+    if (mark_.size() < nfa_.size()) mark_.assign(nfa_.size(), 0);
+    if (++stamp_ == 0) {
+        std::fill(mark_.begin(), mark_.end(), 0);
+        stamp_ = 1;
+    }
+    kernel.clear();
+    stack_.assign(seeds.begin(), seeds.end());
+    bool matched = false;
+    while (!stack_.empty()) {
+        const int id = stack_.back();
+        stack_.pop_back();
+        if (id < 0 || mark_[std::size_t(id)] == stamp_) continue;
+        mark_[std::size_t(id)] = stamp_;
+        const NfaState& s = nfa_[std::size_t(id)];
+        switch (s.kind) {
+        case kMatch: matched = true; break;
+        case kByte: kernel.push_back(id); break;
+        case kLineEnd:
+            if (lineEnd) stack_.push_back(s.out);
+            else kernel.push_back(id);
+            break;
+        case kLineStart:
+            if (lineStart) stack_.push_back(s.out);
+            break;
+        case kSplit:
+            stack_.push_back(s.out2);
+            stack_.push_back(s.out);
+            break;
+        }
+    }
+    std::sort(kernel.begin(), kernel.end());
+    return matched;
+}
+
+bool GrepLineDfa::AcceptsAtLineEnd(int state) {
+    DfaState& d = states_[std::size_t(state)];
+    if (d.acceptsAtLineEnd < 0) {
+        // The waiting "$"s hold now; nothing more is consumed.
+        seeds_.clear();
+        for (int id : d.kernel)
+            if (nfa_[std::size_t(id)].kind == kLineEnd) seeds_.push_back(id);
+        d.acceptsAtLineEnd = !seeds_.empty() && Closure(seeds_, d.lineStart, true, kernel_) ? 1 : 0;
+    }
+    return d.acceptsAtLineEnd == 1;
+}
+
+int GrepLineDfa::StateFor(std::vector<int>& kernel, bool lineStart) {
+    lineStart = lineStart && hasLineStart_;
+    std::string key(reinterpret_cast<const char*>(kernel.data()), kernel.size() * sizeof(int));
+    key += lineStart ? '1' : '0';
+    auto it = ids_.find(key);
+    if (it != ids_.end()) return it->second * classes_;
+    const int id = int(states_.size());
+    states_.push_back({kernel, lineStart, -1});
+    ids_.emplace(std::move(key), id);
+    table_.resize(states_.size() * std::size_t(classes_), kUnknown);
+    return id * classes_;
+}
+
+void GrepLineDfa::ResetCache() {
+    states_.clear();
+    ids_.clear();
+    table_.clear();
+    std::vector<int> kernel;
+    Closure({root_}, false, false, kernel);
+    start_ = StateFor(kernel, false);
+    Closure({root_}, true, false, kernel);
+    lineStart_ = StateFor(kernel, true);
+}
+
+int GrepLineDfa::Step(int row, int c) {
+    const int state = row / classes_;
+    int target;
+    if (c == classes_ - 1) {
+        target = AcceptsAtLineEnd(state) ? kAccept : lineStart_;
+    } else {
+        const uint8_t b = sample_[std::size_t(c)];
+        seeds_.clear();
+        for (int id : states_[std::size_t(state)].kernel) {
+            const NfaState& s = nfa_[std::size_t(id)];
+            if (s.kind == kByte && s.lo <= b && b <= s.hi) seeds_.push_back(s.out);
+        }
+        seeds_.push_back(root_);  // a match may start at the next byte too
+        std::vector<int> kernel;
+        if (Closure(seeds_, false, false, kernel)) {
+            target = kAccept;
+        } else {
+            if (states_.size() >= kMaxDfaStates) {
+                ResetCache();
+                target = StateFor(kernel, false);
+                return target;  // the old row is gone: not recorded
+            }
+            target = StateFor(kernel, false);
+        }
+    }
+    table_[std::size_t(row + c)] = target;
+    return target;
+}
+
+void GrepLineDfa::MakeSkip() {
+    skipRanges_ = 0;
+    for (int b = 0; b < 256; ++b) {
+        const int c = classOf_[std::size_t(b)];
+        int t = table_[std::size_t(start_ + c)];
+        if (t == kUnknown) t = Step(start_, c);
+        leaves_[std::size_t(b)] = t != start_;
+    }
+    int runs = 0;
+    for (int b = 0; b < 256; ++b)
+        if (leaves_[std::size_t(b)] && (b == 0 || !leaves_[std::size_t(b - 1)])) {
+            int e = b;
+            while (e + 1 < 256 && leaves_[std::size_t(e + 1)]) ++e;
+            if (runs < 3) {
+                skipLo_[std::size_t(runs)] = uint8_t(b);
+                skipHi_[std::size_t(runs)] = uint8_t(e);
+            }
+            ++runs;
+        }
+    skipRanges_ = runs <= 3 ? runs : 0;
+}
+
+std::size_t GrepLineDfa::Skip(const unsigned char* p, std::size_t i, std::size_t n) const {
+#ifdef __SSE2__
+    if (skipRanges_ > 0) {
+        __m128i lo[3], span[3];
+        for (int r = 0; r < 3; ++r) {
+            const int k = r < skipRanges_ ? r : 0;
+            lo[r] = _mm_set1_epi8(char(skipLo_[std::size_t(k)]));
+            span[r] = _mm_set1_epi8(char(skipHi_[std::size_t(k)] - skipLo_[std::size_t(k)]));
+        }
+        // In range where (x - lo), unsigned, is at most hi - lo.
+        auto in = [&](__m128i x, int r) {
+            const __m128i d = _mm_sub_epi8(x, lo[r]);
+            return _mm_cmpeq_epi8(_mm_min_epu8(d, span[r]), d);
+        };
+        for (; n - i >= 16; i += 16) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const __m128i hit = _mm_or_si128(_mm_or_si128(in(x, 0), in(x, 1)), in(x, 2));
+            if (const unsigned mask = unsigned(_mm_movemask_epi8(hit))) return i + unsigned(__builtin_ctz(mask));
+        }
+    }
+#endif
+    while (i < n && !leaves_[p[i]]) ++i;
+    return i;
+}
+
+std::size_t GrepLineDfa::FindHit(const char* bytes, std::size_t size, std::size_t from, bool atEnd) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes);
+    int row = lineStart_;
+    std::size_t i = from;
+    while (i < size) {
+        if (row == start_) {
+            i = Skip(p, i, size);
+            if (i >= size) break;
+        }
+        const int c = classOf_[p[i]];
+        int next = table_[std::size_t(row + c)];
+        if (next == kUnknown) next = Step(row, c);
+        if (next == kAccept) return i;
+        row = next;
+        ++i;
+    }
+    if (atEnd && size > from && AcceptsAtLineEnd(row / classes_)) return size;
+    return std::string::npos;
+}

@@ -1,0 +1,168 @@
+#include "grep/engine/grep_line_dfa.h"
+#include "grep/engine/grep_utf8.h"
+
+#include "textengine/cpu_features.h"
+#include "textengine/kanjicode.h"
+#include "textengine/kanjicodec.h"
+#include "textengine/regex/regex.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Well-formed as the decoder's sequences read: a code point and the number
+// of bytes it was written in must agree.
+bool WellFormedByCodePoints(const std::string& s) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    for (std::size_t i = 0, n = s.size(); i < n;) {
+        const unsigned b = p[i];
+        const int len = b < 0x80 ? 1 : b >= 0xC0 && b < 0xE0 ? 2 : b >= 0xE0 && b < 0xF0 ? 3 : b >= 0xF0 && b < 0xF8 ? 4 : 0;
+        if (!len || n - i < std::size_t(len)) return false;
+        uint32_t cp = len == 1 ? b : b & (0x7F >> len);
+        for (int k = 1; k < len; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80) return false;
+            cp = cp << 6 | (p[i + k] & 0x3F);
+        }
+        const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (cp < least[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) return false;
+        i += std::size_t(len);
+    }
+    return true;
+}
+
+TEST(GrepUtf8, WellFormedOnlyWhenEveryCharacterDecodesInItsShortestForm) {
+    struct Case {
+        std::string bytes;
+        bool ok;
+    } cases[] = {
+        {"", true},
+        {"plain ASCII text that runs past one block of sixteen", true},
+        {"\xE6\x97\xA5\xE6\x9C\xAC \xC3\xA9 \xF0\xA0\xAE\xB7", true},
+        {"\xC0\x8A", false},                  // a line end in a longer form
+        {"\xC1\x81", false},                  // "A" in two bytes
+        {"\xE0\x80\xAF", false},              // "/" in three
+        {"\xF0\x8F\xBF\xBF", false},          // U+FFFF in four
+        {"\xED\xA0\x80", false},              // a surrogate
+        {"\xF4\x90\x80\x80", false},          // beyond U+10FFFF
+        {"\xF8\x88\x80\x80\x80", false},      // five bytes
+        {"abc\xE3\x81", false},               // cut short at the end
+        {"abcdefghijklm\xE3\x81", false},     // ... in the last block's last bytes
+        {"abcdefghijklmno\xE3", false},
+        {"\x80", false},                      // a continuation with no lead
+        {"\xE3\x81\x82\x81", false},
+    };
+    for (bool extensions : {true, false}) {
+        AllowCpuExtensions(extensions);
+        for (const Case& c : cases) {
+            EXPECT_EQ(IsWellFormedUtf8(c.bytes.data(), c.bytes.size()), c.ok) << c.bytes;
+            EXPECT_EQ(WellFormedByCodePoints(c.bytes), c.ok) << c.bytes;
+        }
+    }
+    // Mostly good Japanese text with a fault here and there, at every place
+    // of the blocks.
+    std::mt19937 random(11);
+    const std::string pieces[] = {"a", "\n", "\xE3\x81\x82", "\xC3\xA9", "\xF0\x9F\x98\x80", "\x80", "\xE3", "\xC1",
+                                  "\xED\xBF\xBF", "\xEF\xBF\xBF", "\xF4\x8F\xBF\xBF", "\xE0\xA0\x80"};
+    for (int round = 0; round < 4000; ++round) {
+        AllowCpuExtensions(round % 2 == 0);
+        std::string s;
+        const int count = int(random() % 40);
+        for (int i = 0; i < count; ++i) s += pieces[random() % (round % 3 ? 5 : 12)];
+        ASSERT_EQ(IsWellFormedUtf8(s.data(), s.size()), WellFormedByCodePoints(s)) << round;
+    }
+    AllowCpuExtensions(true);
+}
+
+struct RegexFree {
+    void operator()(CompiledRegex* re) const { regex_free(re); }
+};
+
+// The hit lines (0-based) that the automaton finds in bytes, searched in
+// blocks cut after line ends as the grep worker reads them.
+std::vector<int> AutomatonHits(GrepLineDfa& dfa, const std::string& bytes) {
+    std::vector<int> hits;
+    int line = 0;
+    std::size_t lineStart = 0;
+    auto countTo = [&](std::size_t at) {
+        for (; lineStart < at; ++lineStart)
+            if (bytes[lineStart] == '\n' || (bytes[lineStart] == '\r' && (lineStart + 1 >= bytes.size() ||
+                                                                          bytes[lineStart + 1] != '\n')))
+                ++line;
+    };
+    for (std::size_t at = 0; at <= bytes.size();) {
+        const std::size_t hit = dfa.FindHit(bytes.data(), bytes.size(), at, true);
+        if (hit == std::string::npos) break;
+        std::size_t ls = hit;
+        while (ls > at && bytes[ls - 1] != '\n' && bytes[ls - 1] != '\r') --ls;
+        countTo(ls);
+        hits.push_back(line);
+        std::size_t le = hit;
+        while (le < bytes.size() && bytes[le] != '\n' && bytes[le] != '\r') ++le;
+        at = le + (le + 1 < bytes.size() && bytes[le] == '\r' && bytes[le + 1] == '\n' ? 2 : 1);
+    }
+    return hits;
+}
+
+// The lines whose decoded text (a NUL read as a blank) the regex matches.
+std::vector<int> RegexHits(CompiledRegex* re, const std::string& bytes) {
+    std::vector<int> hits;
+    std::u16string text = DecodeText(KanjiCode::UTF8NoSig, bytes);
+    for (char16_t& u : text)
+        if (u == 0) u = u' ';
+    int line = 0;
+    for (std::size_t start = 0; start <= text.size(); ++line) {
+        std::size_t end = text.find_first_of(u"\r\n", start);
+        if (end == std::u16string::npos) end = text.size();
+        const std::u16string one = text.substr(start, end - start);
+        int col, len;
+        if (regex_search_string_n(re, one.c_str(), int(one.size()), 0, &col, &len) == 1) hits.push_back(line);
+        if (end == text.size()) break;
+        start = end + (text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n' ? 2 : 1);
+    }
+    return hits;
+}
+
+// Each pattern over random lines of ASCII, kana, kanji, NULs and every line
+// end: the automaton's hit lines are the regex search's. Patterns the bytes
+// can't decide leave it unusable.
+TEST(GrepLineDfa, HitLinesAreTheRegexSearchs) {
+    struct Case {
+        std::u16string pattern;
+        int flags;
+        bool usable;
+    } cases[] = {
+        {u"[0-9]+[a-z]", 0, true},       {u"ファイル[をのが]", 0, true}, {u"[ぁ-ん]+る", 0, true},
+        {u"^[a-z]+", 0, true},           {u"[a-z]+$", 0, true},          {u"^ab|c$", 0, true},
+        {u"(foo|bar)+baz?", 0, true},    {u"x{2,3}y", 0, true},          {u"(?i)E[RX]+OR", 0, true},
+        {u"a[b]c", REGEX_COMPILE_ICASE, true}, {u"設定|ファイル", 0, true}, {u" +$", 0, true},
+        {u"a [b]", 0, true},               {u"[ -~]{3}é", 0, true},        {u"\\d+\\s*[A-Z]", 0, true},
+        {u"[一-龠𠀀-𪛖]x", 0, true}, {u"(a|ab)(c|bcd)(d*)", 0, true},
+        {u"a*", 0, false},  {u"^$", 0, false},  {u"x|$", 0, false},  {u"[^a]b", 0, false},
+        {u"a.c", 0, false}, {u"\\bab", 0, false}, {u"(a)\\1", 0, false}, {u"a(?=b)", 0, false},
+        {u"abc", REGEX_COMPILE_IWIDTH, false},  {u"a\\nb", 0, false},
+    };
+    const std::string pieces[] = {"a", "b", "c", "x", "y", "e", "r", "o", "E", "R", "X", "O", "1", "7", " ", "\xC3\xA9",
+                                  "ab", "foo", "bar", "baz", "ファイル", "を", "る", "か", "設定", "Ａ", "𠮷",
+                                  std::string(1, '\0'), "\n", "\r", "\r\n", "\n\n"};
+    std::mt19937 random(3);
+    for (const Case& c : cases) {
+        std::unique_ptr<CompiledRegex, RegexFree> re(regex_compile(c.pattern.c_str(), c.flags));
+        ASSERT_TRUE(re) << EncodeText(KanjiCode::UTF8NoSig, c.pattern);
+        GrepLineDfa dfa(*re);
+        ASSERT_EQ(dfa.Usable(), c.usable) << EncodeText(KanjiCode::UTF8NoSig, c.pattern);
+        if (!c.usable) continue;
+        for (int round = 0; round < 300; ++round) {
+            std::string text;
+            const int count = int(random() % 60);
+            for (int i = 0; i < count; ++i) text += pieces[random() % std::size(pieces)];
+            ASSERT_EQ(AutomatonHits(dfa, text), RegexHits(re.get(), text))
+                << EncodeText(KanjiCode::UTF8NoSig, c.pattern) << " in [" << text << "]";
+        }
+    }
+}
+
+}  // namespace
