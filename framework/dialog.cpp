@@ -1,5 +1,7 @@
 #include "framework/dialog.h"
 
+#include <algorithm>
+
 #include <cwchar>
 #include <vector>
 
@@ -174,6 +176,33 @@ PROPSHEETPAGEW CPropertyPage::MakePage() {
     return page;
 }
 
+namespace {
+
+INT_PTR CALLBACK MeasuringProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+
+}  // namespace
+
+SIZE CPropertyPage::LaidOutSize(HWND parent) const {
+    // A hidden copy of the page, made by the dialog manager as the sheet
+    // makes the page, so fonts and dialog units are the page's own.
+    HWND copy = dialogTemplate_ ? ::CreateDialogIndirectParamW(Instance(), dialogTemplate_, parent, MeasuringProc, 0)
+                                : ::CreateDialogParamW(Instance(), MAKEINTRESOURCEW(templateId_), parent, MeasuringProc, 0);
+    if (!copy) return {0, 0};
+    ::ShowWindow(copy, SW_HIDE);
+    RECT client{};
+    ::GetClientRect(copy, &client);
+    SIZE size{client.right, client.bottom};
+    for (HWND child = ::GetWindow(copy, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        RECT rc{};
+        ::GetWindowRect(child, &rc);
+        ::MapWindowPoints(nullptr, copy, reinterpret_cast<POINT*>(&rc), 2);
+        size.cx = std::max<LONG>(size.cx, rc.right);
+        size.cy = std::max<LONG>(size.cy, rc.bottom);
+    }
+    ::DestroyWindow(copy);
+    return size;
+}
+
 INT_PTR CALLBACK CPropertyPage::PageProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (FromHandle(hwnd) || msg != WM_INITDIALOG) return FALSE;
     // The sheet passes a copy of the page record; its lParam names the page.
@@ -186,6 +215,8 @@ LRESULT CPropertyPage::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
         switch (header->code) {
         case PSN_SETACTIVE:
+            // A page made after the sheet was fitted takes the fitted area.
+            if (sheet_) sheet_->PlacePage(m_hWnd);
             return OnSetActive() ? 0 : -1;
         case PSN_KILLACTIVE:
             return OnKillActive() ? FALSE : TRUE;

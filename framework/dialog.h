@@ -86,6 +86,9 @@ public:
     PROPSHEETPAGEW MakePage();
     // The sheet the page was added to, or null.
     CPropertySheet* GetSheet() const { return sheet_; }
+    // The client size the page takes as its template lays it out in its
+    // own font (every control inside); 0 x 0 when it can't be made.
+    SIZE LaidOutSize(HWND parent) const;
 
     // The sheet's notifications. Leaving the page (another page chosen, or
     // OK) validates it: false keeps it. OK applies every page that was

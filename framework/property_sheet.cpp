@@ -2,6 +2,8 @@
 
 #include "framework/seams.h"
 
+#include <algorithm>
+
 namespace {
 
 // The sheet whose system window is being made on this thread.
@@ -9,6 +11,11 @@ thread_local CPropertySheet* t_creatingSheet = nullptr;
 
 UINT AnswerMessage() {
     static const UINT message = ::RegisterWindowMessageW(L"TORKA_AnswerModalDialog");
+    return message;
+}
+
+UINT FitMessage() {
+    static const UINT message = ::RegisterWindowMessageW(L"TORKA_FitSheetToPages");
     return message;
 }
 
@@ -52,6 +59,11 @@ int CALLBACK CPropertySheet::SheetCallback(HWND hwnd, UINT msg, LPARAM) {
         CPropertySheet* sheet = t_creatingSheet;
         t_creatingSheet = nullptr;
         sheet->SubclassWindow(hwnd);
+        // The system sizes the sheet in its own font, which may be narrower
+        // than the pages' (the Japanese dialog font is wider); the pages
+        // exist once the sheet has been made, so it is fitted after that.
+        sheet->fitted_ = false;
+        sheet->PostMessage(FitMessage());
         if (HasModalDialogHandler()) sheet->PostMessage(AnswerMessage());
     }
     return 0;
@@ -86,7 +98,81 @@ INT_PTR CPropertySheet::DoModal() {
     return anyApplied_ && applied_ ? IDOK : IDCANCEL;
 }
 
+RECT CPropertySheet::PageArea() const {
+    HWND tab = reinterpret_cast<HWND>(::SendMessageW(m_hWnd, PSM_GETTABCONTROL, 0, 0));
+    RECT area{};
+    if (!tab) return area;
+    ::GetWindowRect(tab, &area);
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&area), 2);
+    ::SendMessageW(tab, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
+    return area;
+}
+
+void CPropertySheet::PlacePage(HWND page) const {
+    if (!fitted_ || !page) return;
+    const RECT area = PageArea();
+    RECT now{};
+    ::GetWindowRect(page, &now);
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&now), 2);
+    if (::EqualRect(&now, &area)) return;
+    ::SetWindowPos(page, nullptr, area.left, area.top, area.right - area.left, area.bottom - area.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CPropertySheet::FitToPages() {
+    HWND tab = reinterpret_cast<HWND>(::SendMessageW(m_hWnd, PSM_GETTABCONTROL, 0, 0));
+    if (!tab) return;
+    SIZE need{0, 0};
+    for (const CPropertyPage* page : pages_) {
+        const SIZE size = page->LaidOutSize(m_hWnd);
+        need.cx = std::max(need.cx, size.cx);
+        need.cy = std::max(need.cy, size.cy);
+    }
+    const RECT area = PageArea();
+    const int dx = std::max<int>(0, need.cx - (area.right - area.left));
+    const int dy = std::max<int>(0, need.cy - (area.bottom - area.top));
+    fitted_ = true;
+    if (dx == 0 && dy == 0) return;
+
+    // The tab control grows, the pages fill it, the buttons keep their
+    // place at the bottom right.
+    std::vector<HWND> children;
+    for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+        children.push_back(child);
+    for (HWND child : children) {
+        bool isPage = false;
+        for (const CPropertyPage* page : pages_) isPage = isPage || page->m_hWnd == child;
+        if (isPage) continue;
+        RECT rc{};
+        ::GetWindowRect(child, &rc);
+        ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&rc), 2);
+        if (child == tab) {
+            ::SetWindowPos(child, nullptr, 0, 0, rc.right - rc.left + dx, rc.bottom - rc.top + dy,
+                           SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        } else {
+            // Below the tab control: down by the growth; right of its middle: across too.
+            const RECT tabRect = area;
+            const int moveY = rc.top >= tabRect.bottom ? dy : 0;
+            const int moveX = rc.left >= (tabRect.left + tabRect.right) / 2 ? dx : 0;
+            ::SetWindowPos(child, nullptr, rc.left + moveX, rc.top + moveY, 0, 0,
+                           SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+    }
+    // Grown about its middle, on the screen's work area.
+    const CRect frame = GetWindowRect();
+    RECT work{};
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const int left = std::max<int>(work.left, frame.left - dx / 2);
+    const int top = std::max<int>(work.top, frame.top - dy / 2);
+    ::SetWindowPos(m_hWnd, nullptr, left, top, frame.Width() + dx, frame.Height() + dy, SWP_NOZORDER | SWP_NOACTIVATE);
+    for (const CPropertyPage* page : pages_) PlacePage(page->m_hWnd);
+}
+
 LRESULT CPropertySheet::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == FitMessage()) {
+        FitToPages();
+        return 0;
+    }
     if (msg == AnswerMessage()) {
         AnswerModalDialog({0, m_hWnd});
         return 0;

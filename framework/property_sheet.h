@@ -33,10 +33,18 @@ private:
     friend class CPropertyPage;
     void PageApplied(bool applied) { applied_ = applied_ && applied, anyApplied_ = true; }
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    // Widens and heightens the sheet until its largest page, laid out in
+    // that page's own font, fits in the page area; the buttons follow.
+    void FitToPages();
+    // The area of the tab control where pages go, in sheet client coordinates.
+    RECT PageArea() const;
+    // Puts a page window made after the fitting into the page area.
+    void PlacePage(HWND page) const;
     static int CALLBACK SheetCallback(HWND hwnd, UINT msg, LPARAM lParam);
 
     std::wstring caption_;
     std::vector<CPropertyPage*> pages_;
     bool applied_ = true;
     bool anyApplied_ = false;
+    bool fitted_ = false;
 };

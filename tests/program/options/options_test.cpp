@@ -200,6 +200,52 @@ TEST_F(Options, TheSheetShowsFourPagesInOrderAndThePreviewFollowsTheEditorPage) 
     EXPECT_TRUE(boxes.empty());
 }
 
+// In the Japanese locale the pages' font is wider than the one the system
+// sizes a sheet in: the sheet must still hold every control of every page,
+// as each page is shown by its tab.
+BOOL CALLBACK CollectChild(HWND child, LPARAM list) {
+    reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
+    return TRUE;
+}
+
+TEST_F(Options, EveryControlOfEveryPageLiesInsideTheSheet) {
+    RunOptions([&](COptionSheet& sheet) {
+        HWND tabs = reinterpret_cast<HWND>(sheet.SendMessage(PSM_GETTABCONTROL));
+        RECT client{};
+        ::GetClientRect(sheet.m_hWnd, &client);
+        ::MapWindowPoints(sheet.m_hWnd, nullptr, reinterpret_cast<POINT*>(&client), 2);
+        const auto inside = [](const RECT& inner, const RECT& outer) {
+            return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+                   inner.bottom <= outer.bottom;
+        };
+        for (int i = 0; i < sheet.GetPageCount(); ++i) {
+            ::SendMessageW(tabs, TCM_SETCURFOCUS, static_cast<WPARAM>(i), 0);
+            HWND page = sheet.GetPage(i)->m_hWnd;
+            ASSERT_TRUE(page && ::IsWindowVisible(page)) << "page " << i;
+            RECT pageRect{};
+            ::GetWindowRect(page, &pageRect);
+            EXPECT_TRUE(inside(pageRect, client)) << "page " << i;
+            std::vector<HWND> children;
+            ::EnumChildWindows(page, CollectChild, reinterpret_cast<LPARAM>(&children));
+            EXPECT_GT(children.size(), 5u);
+            for (HWND child : children) {
+                if (!::IsWindowVisible(child)) continue;
+                RECT rc{};
+                ::GetWindowRect(child, &rc);
+                EXPECT_TRUE(inside(rc, pageRect) && inside(rc, client))
+                    << "page " << i << " control " << ::GetDlgCtrlID(child) << " at " << rc.left << "," << rc.top
+                    << "-" << rc.right << "," << rc.bottom << " outside " << pageRect.right << "," << pageRect.bottom;
+            }
+        }
+        for (int id : {IDOK, IDCANCEL}) {
+            RECT rc{};
+            ::GetWindowRect(::GetDlgItem(sheet.m_hWnd, id), &rc);
+            EXPECT_TRUE(inside(rc, client)) << "button " << id;
+        }
+        sheet.PressButton(PSBTN_CANCEL);
+    });
+}
+
 TEST_F(Options, OkStoresEveryPageSavesTheFileAndReachesEveryOpenEditor) {
     const CAppSettings before = app->Context().settings;
     const bool rowNumbers = app->Context().settings.showRowNum != 0;
