@@ -219,11 +219,16 @@ void CExtFileDialog::TakeAnswer(const FileDialogRequest& request) {
 }
 
 std::wstring EditModeFileFilter(const CEditModeTable* modes) {
-    std::u16string filter = u"すべてのファイル (*.*)";
-    filter += u'\0';
-    filter += u"*.*";
-    filter += u'\0';
-    if (modes) modes->MakeEditModeFileFilter(filter);
+    std::u16string filter;
+    // The table's filter starts with every file itself.
+    if (modes) {
+        modes->MakeEditModeFileFilter(filter);
+    } else {
+        filter = u"すべてのファイル (*.*)";
+        filter += u'\0';
+        filter += u"*.*";
+        filter += u'\0';
+    }
     return ToWide(filter);
 }
 

@@ -96,6 +96,9 @@ protected:
 // "すべてのファイル (*.*)" then one pair per edit mode of modes (when
 // given), NUL-separated.
 std::wstring EditModeFileFilter(const CEditModeTable* modes);
+// The dialog's filter index (counted from 1) of that edit mode's own entry
+// in EditModeFileFilter: after the one for every file.
+inline int EditModeFilterIndex(int mode) { return mode + 2; }
 
 // Asks for a file name in the encoding dialog: the open or the save form,
 // starting in the current folder with the filter of the edit modes. kanjiCode

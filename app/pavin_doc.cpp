@@ -27,6 +27,7 @@
 #include "textengine/kanjicode.h"
 #include "textengine/kanjidetect.h"
 #include "util/file_error_text.h"
+#include "util/pathutil.h"
 
 namespace {
 
@@ -99,6 +100,13 @@ std::optional<KanjiCode> ReloadCode(UINT id) {
 }  // namespace
 
 namespace {
+
+// The path in a close question: a long one is cut in the middle, so that
+// the file's name and the question after it stay in sight.
+std::wstring QuestionPath(const std::wstring& path) {
+    constexpr std::size_t kColumns = 56;
+    return ToWide(ShortenPathMiddle(ToU16(path), kColumns));
+}
 
 int AskBeforeClosing(DocCloseQuestion question, HWND owner, const std::wstring& text) {
     if (question) return question(owner, text);
@@ -485,7 +493,7 @@ bool CPavinDoc::DoSave(const wchar_t* name, bool replace) {
         LineEndType lineEnd = file.lineEnd;
         if (!PromptFileName(OwnerWindow(), target, replace ? L"名前を付けて保存" : L"コピーの保存",
                             OFN_PATHMUSTEXIST | OFN_NOREADONLYRETURN, false, &code, &lineEnd,
-                            CurrentEditMode() + 1, context_.editModeTable))
+                            EditModeFilterIndex(CurrentEditMode()), context_.editModeTable))
             return false;
         file.kanjiCode = code;
         file.lineEnd = lineEnd;
@@ -606,7 +614,7 @@ bool CPavinDoc::CloseCurrentFile(bool ask) {
         CloseQuestionScope asking(*this);
         std::wstring name = GetPathName().GetString();
         if (name.empty()) name = GetTitle().GetString();
-        const std::wstring text = Format(L"%ls への変更を保存しますか?", name.c_str());
+        const std::wstring text = Format(L"%ls への変更を保存しますか?", QuestionPath(name).c_str());
         const int answer = ShowMessageBox(OwnerWindow(), text.c_str(), kAppCaption, MB_YESNOCANCEL | MB_ICONEXCLAMATION);
         if (answer == IDCANCEL) return false;
         // A failed save or a cancelled Save As keeps the file open.
@@ -629,7 +637,7 @@ bool CPavinDoc::CloseCurrentOfSeveral(BatchAnswer& all) {
     // changed on disk.
     if (modified && all == BatchAnswer::None) {
         MessageBeep(MB_ICONEXCLAMATION);
-        const std::wstring text = Format(L"%lsへの変更を保存しますか？", AsWide(Current().path.c_str()));
+        const std::wstring text = Format(L"%lsへの変更を保存しますか？", QuestionPath(AsWide(Current().path.c_str())).c_str());
         const int answer = AskBeforeClosing(context_.closeQuestion, OwnerWindow(), text);
         if (answer == IDCANCEL) return false;
         if (answer == kYesToAll) all = BatchAnswer::SaveAll;

@@ -117,6 +117,15 @@ ProgramCommand BuildProgramCommand(const std::u16string& program, const std::u16
     return command;
 }
 
+bool IsBatchProgram(std::u16string_view application) {
+    const std::size_t dot = application.rfind(u'.');
+    if (dot == std::u16string_view::npos || application.find(u'\\', dot) != std::u16string_view::npos) return false;
+    std::u16string ext(application.substr(dot));
+    for (char16_t& c : ext)
+        if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
+    return ext == u".bat" || ext == u".cmd";
+}
+
 std::u16string BuildOpenUrlItem(const std::u16string& target) {
     if (target.find(u"://") != std::u16string::npos) return u"\"" + target + u"\",,0xFFFFFFFF,0x03";
     return u"\"file://" + target + u"\",,0xFFFFFFFF,0x03";
@@ -171,4 +180,51 @@ void SortFileNames(std::vector<std::u16string>& names) {
         return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
                                             [](char16_t x, char16_t y) { return LowerAscii(x) < LowerAscii(y); });
     });
+}
+
+namespace {
+
+std::size_t Columns(std::u16string_view text) {
+    std::size_t n = 0;
+    for (char16_t c : text) {
+        const bool narrow = c < 0x80 || (c >= 0xFF61 && c <= 0xFF9F);
+        // A surrogate pair counts as one wide character.
+        if (c >= 0xDC00 && c <= 0xDFFF) continue;
+        n += narrow ? 1 : 2;
+    }
+    return n;
+}
+
+}  // namespace
+
+std::u16string ShortenPathMiddle(std::u16string_view path, std::size_t maxColumns) {
+    if (Columns(path) <= maxColumns) return std::u16string(path);
+    constexpr char16_t kEllipsis[] = u"…";
+    const std::size_t ellipsis = Columns(kEllipsis);
+    // The root: "C:\" or "\\server\share\", when a folder follows it.
+    std::size_t rootEnd = 0;
+    if (HasDriveLetter(path) && path.size() > 2 && path[2] == u'\\') {
+        rootEnd = 3;
+    } else if (IsUncPath(path)) {
+        const std::size_t server = path.find(u'\\', 2);
+        const std::size_t share = server == std::u16string_view::npos ? server : path.find(u'\\', server + 1);
+        if (share != std::u16string_view::npos) rootEnd = share + 1;
+    }
+    const std::size_t nameStart = path.rfind(u'\\') == std::u16string_view::npos ? 0 : path.rfind(u'\\');
+    std::u16string_view root = path.substr(0, std::min(rootEnd, nameStart));
+    if (Columns(root) + ellipsis + Columns(path.substr(nameStart)) > maxColumns) root = {};
+    const std::size_t room = maxColumns > Columns(root) + ellipsis ? maxColumns - Columns(root) - ellipsis : 0;
+    // The longest tail that starts at a folder separator and fits.
+    std::size_t tail = nameStart;
+    for (std::size_t at = nameStart; at != std::u16string_view::npos && at > root.size(); at = path.rfind(u'\\', at - 1)) {
+        if (Columns(path.substr(at)) > room) break;
+        tail = at;
+    }
+    if (Columns(path.substr(tail)) > room) {
+        // Even the name alone is too long: its end, whole characters only.
+        tail = path.size();
+        while (tail > 0 && Columns(path.substr(tail - 1)) <= room) --tail;
+        if (tail < path.size() && path[tail] >= 0xDC00 && path[tail] <= 0xDFFF) ++tail;
+    }
+    return std::u16string(root) + kEllipsis + std::u16string(path.substr(tail));
 }

@@ -45,6 +45,10 @@ struct ProgramCommand {
 // whole, as one argument, whatever it holds.
 ProgramCommand BuildProgramCommand(const std::u16string& program, const std::u16string& target);
 
+// Whether the program is a batch file, which cmd.exe runs: it expands
+// %NAME% in the command line and ends a quoted argument at any quote.
+bool IsBatchProgram(std::u16string_view application);
+
 // arg in double quotes, with its quotes and the backslashes before them
 // escaped as a program's argument parser reads them back.
 std::u16string QuoteArgument(const std::u16string& arg);
@@ -69,3 +73,9 @@ bool SamePathElement(std::u16string_view a, std::u16string_view b);
 // Sorts names the way a folder listing is shown: ASCII letters compared as
 // lower case, ties in their original order.
 void SortFileNames(std::vector<std::u16string>& names);
+
+// A path cut to at most maxColumns display columns (a full-width character
+// takes two) for a question that must show the file's name: the root and
+// as many of the last folders as fit stay, the middle becomes "…". A name
+// longer than that on its own keeps its end. Paths that fit are unchanged.
+std::u16string ShortenPathMiddle(std::u16string_view path, std::size_t maxColumns);

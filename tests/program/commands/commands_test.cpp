@@ -25,6 +25,7 @@
 #include "app/pavin_doc.h"
 #include "app/profile/app_settings.h"
 #include "app/profile/ini_profile.h"
+#include "editctrl/syntax/editmode.h"
 #include "program/pavin_app.h"
 #include "app/resource.h"
 #include "app/base/winutil.h"
@@ -55,6 +56,13 @@ public:
     void RunText(const std::wstring& text) override { runs.push_back(text); }
     std::vector<std::wstring> runs;
 };
+
+// The description of a filter's entry, counted from 1 as the dialog does.
+std::wstring FilterEntry(const std::wstring& filter, int index) {
+    std::size_t at = 0;
+    for (int i = 1; i < index && at < filter.size(); ++i) at = filter.find(L'\0', filter.find(L'\0', at) + 1) + 1;
+    return at < filter.size() ? std::wstring(filter.c_str() + at) : L"<none>";
+}
 
 std::string Utf16Bytes(const std::wstring& text) {
     return std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
@@ -208,7 +216,12 @@ TEST_F(Commands, SaveFormOffersTheFileFormatAndItsChoiceReachesTheBytes) {
     EXPECT_EQ(seen.caption, L"名前を付けて保存");
     EXPECT_EQ(seen.encoding, KanjiCodeNumber(KanjiCode::SJIS));
     EXPECT_EQ(seen.lineEnd, 1);
-    EXPECT_EQ(seen.filterIndex, app->Context().settings.editMode + 1);
+    // "すべてのファイル (*.*)" once, and the current edit mode's own type
+    // preselected.
+    const std::wstring all(L"すべてのファイル (*.*)\0*.*\0", 19);
+    EXPECT_EQ(seen.filter.find(all, 1), std::wstring::npos) << "listed twice";
+    const CEditModeEntry& mode = app->Context().editModeTable->Entry(app->Context().editModes->Current());
+    EXPECT_EQ(FilterEntry(seen.filter, seen.filterIndex), ToWide(mode.name + u"ファイル(" + mode.patterns + u")"));
     EXPECT_TRUE(seen.flags & OFN_OVERWRITEPROMPT);
     EXPECT_EQ(wtest::ReadBytes(target), "\xEF\xBB\xBF\xE3\x81\x82\n\xE3\x81\x84");
     EXPECT_EQ(Doc()->Current().kanjiCode, KanjiCode::UTF8);

@@ -135,4 +135,30 @@ TEST(TreePaths, FolderListingSortsWithoutRegardToCase) {
     EXPECT_TRUE(std::is_sorted(many.begin(), many.end()));
 }
 
+TEST(ShortenPathMiddle, KeepsTheRootAndTheNameAndCutsTheMiddle) {
+    const std::u16string deep = u"C:\\" + std::u16string(150, u'd') + u"\\mid\\last\\report.txt";
+    struct Case {
+        std::u16string path;
+        std::size_t columns;
+        std::u16string shown;
+    } cases[] = {
+        {u"C:\\a\\b.txt", 10, u"C:\\a\\b.txt"},  // fits: unchanged
+        {deep, 30, u"C:\\…\\mid\\last\\report.txt"},
+        {deep, 21, u"C:\\…\\last\\report.txt"},
+        {deep, 16, u"C:\\…\\report.txt"},
+        {deep, 13, u"…\\report.txt"},  // no room for the root
+        {u"\\\\srv\\share\\" + std::u16string(40, u'x') + u"\\a.txt", 24, u"\\\\srv\\share\\…\\a.txt"},
+        // Full-width characters (and the ellipsis) take two columns each.
+        {u"D:\\" + std::u16string(30, u'フ') + u"\\日本語.txt", 20, u"D:\\…\\日本語.txt"},
+        // A name too long on its own keeps its end.
+        {u"C:\\d\\" + std::u16string(40, u'n') + u".txt", 12, u"…" + std::u16string(6, u'n') + u".txt"},
+        // A surrogate pair is never cut in half.
+        {u"C:\\d\\" + std::u16string(10, u'n') + u"\U0002000B\U0002000B", 4, u"…\U0002000B"},
+    };
+    for (const Case& c : cases) {
+        const std::u16string shown = ShortenPathMiddle(c.path, c.columns);
+        EXPECT_EQ(shown, c.shown) << c.columns;
+    }
+}
+
 }  // namespace
