@@ -9,7 +9,7 @@ CReplaceDlg::CReplaceDlg(SearchHistories& histories) : CSearchDlgBase(IDD_REPLAC
 
 void CReplaceDlg::InitOwnControls(bool textWasEmpty) {
     CSearchHistory& history = histories_.replace;
-    if (!history.IsLoaded()) history.Load(histories_.profile);
+    history.Reload(histories_.profile);
     replacement_ = request_.condition->replacement;
     if (replacement_.empty() && !history.Entries().empty()) replacement_ = history.Entries().front().text;
     LoadCombo(Item(IDC_REPLACE_TEXT), history);

@@ -138,7 +138,7 @@ void CSearchDlgBase::InitFromCondition() {
     widthSensitive_ = condition.widthSensitive;
 
     CSearchHistory& history = histories_.search;
-    if (!history.IsLoaded()) history.Load(histories_.profile);
+    history.Reload(histories_.profile);
     LoadCombo(Item(IDC_SEARCH_TEXT), history);
     const bool textWasEmpty = text_.empty();
     const SearchHistoryEntry* newest = history.Entries().empty() ? nullptr : &history.Entries().front();

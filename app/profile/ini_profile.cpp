@@ -6,6 +6,34 @@ IniKey MakeKey(std::u16string_view section, std::u16string_view key) {
     return IniKey(std::u16string(section), std::u16string(key));
 }
 
+// Applies to target what mine changed or erased against seen (the file as
+// it was read or written last).
+void ApplyChanges(const IniMap& mine, const IniMap& seen, IniMap& target) {
+    for (const auto& [key, value] : mine) {
+        auto old = seen.find(key);
+        if (old == seen.end() || old->second != value) target.insert_or_assign(key, value);
+    }
+    for (const auto& entry : seen) {
+        if (!mine.count(entry.first)) target.erase(entry.first);
+    }
+}
+
+IniMap::const_iterator SectionStart(const IniMap& map, std::u16string_view section) {
+    return map.lower_bound(MakeKey(section, u""));
+}
+
+IniMap SectionOf(const IniMap& map, std::u16string_view section) {
+    IniMap part;
+    for (auto it = SectionStart(map, section); it != map.end() && it->first.first == section; ++it) part.insert(*it);
+    return part;
+}
+
+void EraseSection(IniMap& map, std::u16string_view section) {
+    auto last = SectionStart(map, section);
+    while (last != map.end() && last->first.first == section) ++last;
+    map.erase(SectionStart(map, section), last);
+}
+
 // Holds the file lock for one pass.
 class IniFileLock {
 public:
@@ -94,14 +122,22 @@ bool CIniProfile::Load() {
     return true;
 }
 
-void CIniProfile::ApplyChanges(IniMap& target) const {
-    for (const auto& [key, value] : m_entries) {
-        auto old = m_onDisk.find(key);
-        if (old == m_onDisk.end() || old->second != value) target.insert_or_assign(key, value);
-    }
-    for (const auto& entry : m_onDisk) {
-        if (!m_entries.count(entry.first)) target.erase(entry.first);
-    }
+bool CIniProfile::RefreshSection(std::u16string_view section) {
+    if (m_path.empty() || m_loadFailed) return false;
+    IniFileLock lock(*m_file);
+    if (!lock.Held()) return false;
+    std::string bytes;
+    if (m_file->Read(m_path, bytes) != IniReadResult::Ok) return false;
+    IniMap fromFile;
+    ParseIniBytes(bytes, fromFile);
+    IniMap file = SectionOf(fromFile, section);
+    IniMap merged = file;
+    ApplyChanges(SectionOf(m_entries, section), SectionOf(m_onDisk, section), merged);
+    EraseSection(m_entries, section);
+    m_entries.insert(merged.begin(), merged.end());
+    EraseSection(m_onDisk, section);
+    m_onDisk.insert(file.begin(), file.end());
+    return true;
 }
 
 bool CIniProfile::Save() {
@@ -119,7 +155,7 @@ bool CIniProfile::Save() {
     case IniReadResult::Ok:
         if (m_loadFailed) return false;  // what it holds was never seen: keep it
         ParseIniBytes(bytes, merged);
-        ApplyChanges(merged);
+        ApplyChanges(m_entries, m_onDisk, merged);
         break;
     }
     if (!m_file->Replace(m_path, FormatIniBytes(merged))) return false;

@@ -59,14 +59,16 @@ public:
     // untouched, when there is no path, the lock fails, the file can't be
     // read, Load could not read it, or the new file can't be written.
     bool Save();
+    // Under the lock: takes up the section as the file holds it now (what
+    // another program saved there since), keeping this run's unsaved
+    // changes to it. False, with the map unchanged, when the file can't be
+    // read.
+    bool RefreshSection(std::u16string_view section);
     bool LoadFailed() const { return m_loadFailed; }
 
     const IniMap& Entries() const { return m_entries; }
 
 private:
-    // Applies the difference between m_entries and m_onDisk to target.
-    void ApplyChanges(IniMap& target) const;
-
     std::u16string m_path;
     IniMap m_entries;
     IniMap m_onDisk;  // the file as last read or written

@@ -22,15 +22,25 @@ void CSearchHistory::Load(const CIniProfile& profile) {
         const int bits = m_withBits ? profile.GetInt(m_section, StatusKey(i), 0) : 0;
         m_entries.push_back({*text, bits});
     }
-    m_loaded = true;
+}
+
+void CSearchHistory::Reload(CIniProfile& profile) {
+    profile.RefreshSection(m_section);
+    Load(profile);
 }
 
 bool CSearchHistory::Add(CIniProfile& profile, std::u16string_view text, int bits) {
     if (text.empty()) return false;
     if (!m_withBits) bits = 0;
+    // Entries the file can't hold are this run's own: they stay, below the new one.
+    std::vector<SearchHistoryEntry> older;
+    for (const SearchHistoryEntry& old : m_entries)
+        if (!IsStorable(old.text)) older.push_back(old);
+    Reload(profile);
     if (!m_entries.empty() && m_entries.front().text == text && m_entries.front().bits == bits) return false;
+    older.insert(older.end(), m_entries.begin(), m_entries.end());
     std::vector<SearchHistoryEntry> entries{{std::u16string(text), bits}};
-    for (const SearchHistoryEntry& old : m_entries) {
+    for (const SearchHistoryEntry& old : older) {
         if (static_cast<int>(entries.size()) >= kLimit) break;
         if (!old.text.empty() && old.text != text) entries.push_back(old);
     }
@@ -40,11 +50,15 @@ bool CSearchHistory::Add(CIniProfile& profile, std::u16string_view text, int bit
     return true;
 }
 
+bool CSearchHistory::IsStorable(std::u16string_view text) const {
+    return IsStorableIniEntry(m_section, u"0", text);
+}
+
 void CSearchHistory::Store(CIniProfile& profile) const {
     int key = 0;
     for (const SearchHistoryEntry& entry : m_entries) {
         // A line break would split the entry in the file.
-        if (!IsStorableIniEntry(m_section, Key(key), entry.text)) continue;
+        if (!IsStorable(entry.text)) continue;
         profile.WriteString(m_section, Key(key), entry.text);
         if (m_withBits) profile.WriteInt(m_section, StatusKey(key), entry.bits);
         ++key;

@@ -2,8 +2,10 @@
 // the settings store under keys "0" … "19" of its section; the search-text
 // history also keeps each entry's option bits under "status_%d". The list
 // in memory is the one the dialogs show: an entry the store cannot hold (a
-// text with a line break) stays in it for this run but is never written,
-// so the file keeps one line per entry.
+// text with a line break) stays in it until the list is read again but is
+// never written, so the file keeps one line per entry. Several editors share the file:
+// the list is taken up again from the file whenever a dialog opens, and a
+// new entry goes on top of what the file holds then.
 #pragma once
 
 #include <string>
@@ -26,24 +28,25 @@ public:
 
     // Replaces the list with the stored entries, up to the first missing key.
     void Load(const CIniProfile& profile);
-    bool IsLoaded() const { return m_loaded; }
+    // The same after taking up what other programs saved to the section.
+    void Reload(CIniProfile& profile);
 
-    // Puts text with its bits on top; an older entry of exactly this text
-    // drops out (one differing only in case stays), and so does the oldest
-    // beyond the limit. Writes the list to the store and saves the
-    // file. False, with nothing written, when the text is empty or already
-    // the newest entry with the same bits.
+    // Puts text with its bits on top of the entries the file holds now; an
+    // older entry of exactly this text drops out (one differing only in
+    // case stays), and so does the oldest beyond the limit. Writes the list
+    // to the store and saves the file. False, with nothing written, when
+    // the text is empty or already the newest entry with the same bits.
     bool Add(CIniProfile& profile, std::u16string_view text, int bits);
 
     const std::vector<SearchHistoryEntry>& Entries() const { return m_entries; }
     bool WithBits() const { return m_withBits; }
 
 private:
+    bool IsStorable(std::u16string_view text) const;
     void Store(CIniProfile& profile) const;
 
     std::u16string m_section;
     bool m_withBits;
-    bool m_loaded = false;
     std::vector<SearchHistoryEntry> m_entries;
 };
 

@@ -134,6 +134,32 @@ TEST(SearchHistory, AnEntryWithALineBreakStaysInMemoryButNeverReachesTheFile) {
     EXPECT_EQ(fresh->Find(u"SEARCH_TEXT", u"19"), nullptr);
 }
 
+TEST(SearchHistory, TwoEditorsOnOneFileSeeAndKeepEachOthersTexts) {
+    Disk disk;
+    auto one = Open(disk);
+    auto two = Open(disk);
+    CSearchHistory first(kSearchTextSection, true), second(kSearchTextSection, true);
+    first.Reload(*one);
+    second.Reload(*two);
+    ASSERT_TRUE(first.Add(*one, u"from one", kSearchBitRegex));
+    // The other's dialog opens: its list shows the new text.
+    second.Reload(*two);
+    EXPECT_EQ(second.Entries(), (Entries{{u"from one", kSearchBitRegex}}));
+    ASSERT_TRUE(second.Add(*two, u"from two", 0));
+    // A search in the first one without opening its dialog again keeps the
+    // other's text on disk, below its own.
+    ASSERT_TRUE(first.Add(*one, u"again one", kSearchBitMatchCase));
+    const Entries all{{u"again one", kSearchBitMatchCase}, {u"from two", 0}, {u"from one", kSearchBitRegex}};
+    EXPECT_EQ(first.Entries(), all);
+    EXPECT_EQ(Reloaded(disk, kSearchTextSection, true), all);
+    // The newest entry on disk, not in memory, decides that nothing changes.
+    EXPECT_FALSE(second.Add(*two, u"again one", kSearchBitMatchCase));
+    // A change not yet saved survives taking up the file.
+    two->WriteString(u"SEARCH_TEXT", u"1", u"typed here");
+    second.Reload(*two);
+    EXPECT_EQ(second.Entries()[1].text, u"typed here");
+}
+
 TEST(SearchHistory, LoadingStopsAtTheFirstMissingKeyAndMissingBitsAreZero) {
     Disk disk;
     disk.exists = true;
