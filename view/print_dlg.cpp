@@ -74,10 +74,9 @@ BOOL CPrintDlg::OnInitDialog() {
     const BOOL result = CDialog::OnInitDialog();
     if (::SendMessageW(combo, CB_GETCURSEL, 0, 0) != CB_ERR) {
         const bool remembered = !memory_.name.empty() && memory_.name == wanted && !memory_.devMode.empty();
-        if (!OpenPrinter(remembered) && remembered) {
-            EndDialog(IDCANCEL);
-            return TRUE;
-        }
+        // A remembered printer that fails now (gone offline) is forgotten,
+        // so that this and every later dialog offers the others.
+        if (!OpenPrinter(remembered) && remembered) memory_.Clear();
     }
     ClampMargins();
     UpdateInfoText();

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/pavin_doc.h"
 #include "app/profile/app_settings.h"
@@ -23,6 +24,11 @@ namespace {
 
 constexpr wchar_t kCaption[] = L"印刷";
 
+constexpr wchar_t kNoPrinterText[] =
+    L"プリンタがインストールされていません。\n"
+    L"Windowsの設定の「プリンターとスキャナー」(またはコントロールパネルの「デバイスとプリンター」)で"
+    L"プリンタを追加してから、もう一度印刷してください。";
+
 void Tell(HWND owner, const wchar_t* text, UINT icon) { ShowMessageBox(owner, text, kCaption, MB_OK | icon); }
 
 void TellFailure(HWND owner, DWORD error) {
@@ -37,6 +43,14 @@ void PrintCurrentFile(CPavinView& view, CEditCtrl& editor) {
     CEditData* source = editor.GetEditData();
     if (!profile || !source) return;
     const HWND owner = ::GetAncestor(view.m_hWnd, GA_ROOT);
+
+    // A dialog with nothing to choose would explain nothing.
+    std::vector<std::wstring> printers;
+    DWORD listError = 0;
+    if (EnumPrinterNames(printers, listError) && printers.empty()) {
+        Tell(owner, kNoPrinterText, MB_ICONINFORMATION);
+        return;
+    }
 
     CPrintDlg dialog(*profile, view.Context().printerMemory);
     dialog.m_wrapMode = WrapModeFromNumber(view.Context().settings.lineMode);

@@ -205,7 +205,7 @@ protected:
         GTEST_SKIP() << "WENDREL_TEST_PRINTER names no printer";     \
     }
 
-TEST_F(Print, WithoutPrintersTheDialogOffersNothingToPrintOn) {
+TEST_F(Print, WithoutPrintersTheUserIsToldHowToAddOneInsteadOfADeadDialog) {
     // The printing script asks for this case with no server running.
     if (_wgetenv(L"WENDREL_TEST_NO_PRINTER")) {
         ASSERT_FALSE(MachineHasPrinters());
@@ -214,12 +214,11 @@ TEST_F(Print, WithoutPrintersTheDialogOffersNothingToPrintOn) {
         GTEST_SKIP() << "this machine has printers";
     }
     const DialogView seen = PrintWith(nullptr);
-    ASSERT_TRUE(seen.shown);
-    EXPECT_EQ(seen.printers, 0);
-    EXPECT_FALSE(seen.okEnabled);
-    EXPECT_FALSE(seen.propertiesEnabled);
-    EXPECT_EQ(seen.info, L"");
-    EXPECT_EQ(seen.top, L"20") << "the settings are shown all the same";
+    EXPECT_FALSE(seen.shown);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, L"印刷");
+    EXPECT_EQ(boxes[0].text.rfind(L"プリンタがインストールされていません。", 0), 0u) << "says what is missing";
+    EXPECT_NE(boxes[0].text.find(L"プリンターとスキャナー"), std::wstring::npos) << "and where to add one";
     EXPECT_FALSE(Told(L"印刷しました"));
 }
 
