@@ -3,15 +3,40 @@
 #include <objbase.h>
 #include <process.h>
 
+#include <mutex>
+#include <vector>
+
 #include "app/base/winutil.h"
 #include "framework/app.h"
+#include "framework/seams.h"
+#include "framework/wide.h"
+#include "util/pathutil.h"
 
 namespace {
 
 // Posted by the worker when the drive roots are gathered.
 constexpr UINT WM_FILELIST_ROOTS = WM_APP + 0x312;
 
+// The closest folder above path that still exists; empty when none does.
+std::wstring NearestExistingFolder(const std::wstring& path) {
+    std::u16string folder = ToU16(path);
+    for (;;) {
+        const size_t length = folder.size();
+        CutLastPathElement(folder);
+        if (folder.size() == length) return L"";
+        if (IsDirectory(ToWide(folder).c_str())) return ToWide(folder);
+    }
+}
+
 }  // namespace
+
+// What the pane and its worker share; it lives as long as either holds it.
+struct CFileListBar::RootsJob {
+    std::mutex lock;
+    HWND pane = nullptr;  // null once the pane let go
+    bool gathered = false;
+    std::vector<DriveRoot> roots;
+};
 
 CFileListBar::CFileListBar() {
     edgeWidth_ = 5;
@@ -19,7 +44,7 @@ CFileListBar::CFileListBar() {
 }
 
 CFileListBar::~CFileListBar() {
-    JoinWorker();
+    DropWorker();
     DestroyWindow();
 }
 
@@ -39,9 +64,9 @@ int CFileListBar::OnCreate(CREATESTRUCTW* cs) {
 }
 
 void CFileListBar::OnDestroy() {
-    // The worker never outlives the pane: it only posts, so waiting here
-    // can't dead-lock, and nothing reaches a window that is gone.
-    JoinWorker();
+    // The worker may outlive the pane; nothing it finds reaches a window
+    // that is gone.
+    DropWorker();
     CSizingControlBar::OnDestroy();
 }
 
@@ -54,53 +79,52 @@ void CFileListBar::SetFileListFilter(const std::wstring& filter) {
 
 int CFileListBar::StartFileListThread(const std::wstring& filter) {
     SetFileListFilter(filter);
-    if (tree_.IsReady() || worker_) return 0;
-    cancel_.store(false);
-    {
-        std::lock_guard<std::mutex> hold(rootsLock_);
-        rootsGathered_ = false;
-        roots_.clear();
+    if (tree_.IsReady() || roots_) return 0;
+    auto job = std::make_shared<RootsJob>();
+    job->pane = m_hWnd;
+    auto* held = new std::shared_ptr<RootsJob>(job);
+    const uintptr_t handle = _beginthreadex(nullptr, 0, &CFileListBar::FileListThreadProc, held, 0, nullptr);
+    if (!handle) {
+        delete held;
+        return 1;
     }
-    const uintptr_t handle = _beginthreadex(nullptr, 0, &CFileListBar::FileListThreadProc, this, 0, nullptr);
-    if (!handle) return 1;
-    worker_ = reinterpret_cast<HANDLE>(handle);
+    ::CloseHandle(reinterpret_cast<HANDLE>(handle));  // never waited for
+    roots_ = std::move(job);
     return 0;
 }
 
 unsigned __stdcall CFileListBar::FileListThreadProc(void* arg) {
-    auto* bar = static_cast<CFileListBar*>(arg);
+    const std::unique_ptr<std::shared_ptr<RootsJob>> held(static_cast<std::shared_ptr<RootsJob>*>(arg));
+    RootsJob& job = **held;
     // The shell's icon lookups want COM on the thread that asks.
     const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     std::vector<DriveRoot> roots = CFileTreeCtrl::GatherDrives();
     if (SUCCEEDED(com)) ::CoUninitialize();
-    {
-        std::lock_guard<std::mutex> hold(bar->rootsLock_);
-        bar->roots_ = std::move(roots);
-        bar->rootsGathered_ = true;
-    }
-    if (!bar->cancel_.load()) ::PostMessageW(bar->m_hWnd, WM_FILELIST_ROOTS, 0, 0);
+    std::lock_guard<std::mutex> hold(job.lock);
+    job.roots = std::move(roots);
+    job.gathered = true;
+    if (job.pane) ::PostMessageW(job.pane, WM_FILELIST_ROOTS, 0, 0);
     return 0;
 }
 
-void CFileListBar::JoinWorker() {
-    if (!worker_) return;
-    cancel_.store(true);
-    ::WaitForSingleObject(worker_, INFINITE);
-    ::CloseHandle(worker_);
-    worker_ = nullptr;
+void CFileListBar::DropWorker() {
+    if (!roots_) return;
+    {
+        std::lock_guard<std::mutex> hold(roots_->lock);
+        roots_->pane = nullptr;
+    }
+    roots_.reset();
 }
 
 void CFileListBar::OnRootsGathered() {
-    if (!worker_) return;
-    ::WaitForSingleObject(worker_, INFINITE);  // it ends right after posting
-    ::CloseHandle(worker_);
-    worker_ = nullptr;
+    if (!roots_) return;
     std::vector<DriveRoot> roots;
     {
-        std::lock_guard<std::mutex> hold(rootsLock_);
-        if (!rootsGathered_) return;
-        roots.swap(roots_);
+        std::lock_guard<std::mutex> hold(roots_->lock);
+        if (!roots_->gathered) return;
+        roots.swap(roots_->roots);
     }
+    roots_.reset();
     if (tree_.IsReady() || !tree_.InsertDrives(roots)) return;
     tree_.ShowWindow(SW_SHOW);
     tree_.SetReady();
@@ -110,8 +134,19 @@ void CFileListBar::OnRootsGathered() {
 void CFileListBar::OnDoubleClick() {
     HTREEITEM selected = TreeView_GetSelection(tree_.m_hWnd);
     if (!selected) return;
+    // Folders carry children (a dummy until read); a double click on one
+    // only opens or closes it.
+    if (TreeView_GetChild(tree_.m_hWnd, selected)) return;
     const std::wstring path = tree_.GetItemPath(selected);
-    if (path.empty() || !IsFileExist(path.c_str())) return;
+    if (path.empty() || IsDirectory(path.c_str())) return;
+    if (!IsFileExist(path.c_str())) {
+        // Gone since its folder was read (or its folder with it): say so,
+        // and read the nearest folder that is still there again.
+        ShowMessageBox(m_hWnd, (path + L"\nファイルが存在しません。").c_str(), L"wendrel", MB_OK | MB_ICONEXCLAMATION);
+        const std::wstring folder = NearestExistingFolder(path);
+        if (!folder.empty()) tree_.SelectPath(folder);
+        return;
+    }
     if (CWinApp* app = AfxGetApp()) app->OpenDocumentFile(path.c_str());
 }
 

@@ -1,15 +1,14 @@
 // The file-list pane: a sizing bar at the frame's left holding the file
 // tree. Its drive roots are gathered by a worker when the pane is first
-// shown (one worker at a time; the pane waits for it before it goes); a
-// double click on a file opens it in the editor.
+// shown (one worker at a time; the pane never waits for it: a drive's icon
+// can take as long as the drive likes); a double click on a file opens it
+// in the editor, or says that it is gone and reads its folder again.
 #pragma once
 
 #include <windows.h>
 
-#include <atomic>
-#include <mutex>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "app/file_tree_ctrl.h"
 #include "framework/sizing_bar.h"
@@ -33,9 +32,9 @@ public:
     // The filter, then the worker that fills the drive roots (unless the
     // tree is ready or a worker runs already). Non-zero when no thread.
     int StartFileListThread(const std::wstring& filter);
-    bool IsWorkerRunning() const { return worker_ != nullptr; }
-    // Waits for a running worker (the pane going, or a test).
-    void JoinWorker();
+    bool IsWorkerRunning() const { return roots_ != nullptr; }
+    // Lets go of a running worker: whatever it finds is dropped.
+    void DropWorker();
 
     CFileTreeCtrl& Tree() { return tree_; }
 
@@ -45,15 +44,12 @@ protected:
     void OnDestroy() override;
 
 private:
+    struct RootsJob;
     static unsigned __stdcall FileListThreadProc(void* arg);
     void OnRootsGathered();
     void OnDoubleClick();
 
     CFileTreeCtrl tree_;
     std::wstring filter_ = L"*.*";
-    HANDLE worker_ = nullptr;
-    std::atomic<bool> cancel_{false};
-    std::mutex rootsLock_;
-    std::vector<DriveRoot> roots_;
-    bool rootsGathered_ = false;
+    std::shared_ptr<RootsJob> roots_;  // the running worker's, shared with it
 };

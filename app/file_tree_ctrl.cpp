@@ -39,12 +39,13 @@ private:
 
 }  // namespace
 
+// What the tree and a reader share; it lives as long as either holds it.
 struct CFileTreeCtrl::Reading {
-    HWND tree = nullptr;
     std::wstring folder, filter;
     bool withFiles = false;
     std::atomic<bool> cancel{false};
     std::mutex lock;
+    HWND tree = nullptr;  // null once the tree let go
     bool done = false;
     FolderListing listing;
 };
@@ -126,8 +127,16 @@ HTREEITEM CFileTreeCtrl::InsertPathItem(HTREEITEM parent, const std::wstring& pa
     return TreeView_InsertItem(m_hWnd, &ins);
 }
 
-void CFileTreeCtrl::ResetToDummy(HTREEITEM item) {
+void CFileTreeCtrl::DeleteChildren(HTREEITEM item) {
+    if (!TreeView_GetChild(m_hWnd, item)) return;
+    // With the tree drawn after each one, a folder of many thousand items
+    // took minutes to go.
+    RedrawOff off(m_hWnd);
     while (HTREEITEM child = TreeView_GetChild(m_hWnd, item)) TreeView_DeleteItem(m_hWnd, child);
+}
+
+void CFileTreeCtrl::ResetToDummy(HTREEITEM item) {
+    DeleteChildren(item);
     TVINSERTSTRUCTW ins{};
     ins.hParent = item;
     ins.hInsertAfter = TVI_LAST;
@@ -200,8 +209,10 @@ void CFileTreeCtrl::StartReader(HTREEITEM item, const std::wstring& folder) {
     reading_->withFiles = showFiles_;
     pendingItem_ = item;
     inserted_ = 0;
-    const uintptr_t handle = _beginthreadex(nullptr, 0, &CFileTreeCtrl::ReaderProc, reading_.get(), 0, nullptr);
+    auto* held = new std::shared_ptr<Reading>(reading_);
+    const uintptr_t handle = _beginthreadex(nullptr, 0, &CFileTreeCtrl::ReaderProc, held, 0, nullptr);
     if (!handle) {
+        delete held;
         // No thread: read it here after all.
         pendingItem_ = nullptr;
         FolderListing listing = ReadFolder(folder, filter_, showFiles_, 0, nullptr);
@@ -211,32 +222,30 @@ void CFileTreeCtrl::StartReader(HTREEITEM item, const std::wstring& folder) {
         reading_.reset();
         return;
     }
-    reader_ = reinterpret_cast<HANDLE>(handle);
+    ::CloseHandle(reinterpret_cast<HANDLE>(handle));  // never waited for
 }
 
 unsigned __stdcall CFileTreeCtrl::ReaderProc(void* arg) {
-    auto* r = static_cast<Reading*>(arg);
+    const std::unique_ptr<std::shared_ptr<Reading>> held(static_cast<std::shared_ptr<Reading>*>(arg));
+    Reading* r = held->get();
     // The shell's icon lookups want COM on the thread that asks.
     const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     FolderListing listing = ReadFolder(r->folder, r->filter, r->withFiles, 0, &r->cancel);
     ShellIcons icons;
     icons.Fill(r->folder, listing.entries, &r->cancel);
     if (SUCCEEDED(com)) ::CoUninitialize();
-    {
-        std::lock_guard<std::mutex> hold(r->lock);
-        r->listing = std::move(listing);
-        r->done = true;
-    }
-    if (!r->cancel.load()) ::PostMessageW(r->tree, WM_FOLDER_READ, 0, 0);
+    std::lock_guard<std::mutex> hold(r->lock);
+    r->listing = std::move(listing);
+    r->done = true;
+    if (r->tree) ::PostMessageW(r->tree, WM_FOLDER_READ, 0, 0);
     return 0;
 }
 
 void CFileTreeCtrl::StopReader() {
-    if (reader_) {
+    if (reading_) {
         reading_->cancel.store(true);
-        ::WaitForSingleObject(reader_, INFINITE);
-        ::CloseHandle(reader_);
-        reader_ = nullptr;
+        std::lock_guard<std::mutex> hold(reading_->lock);
+        reading_->tree = nullptr;
     }
     reading_.reset();
     pendingItem_ = nullptr;
@@ -244,16 +253,13 @@ void CFileTreeCtrl::StopReader() {
 }
 
 void CFileTreeCtrl::OnReaderDone() {
-    if (!reader_ || !reading_) return;
+    if (!reading_ || !pendingItem_) return;
     {
         std::lock_guard<std::mutex> hold(reading_->lock);
         if (!reading_->done) return;
     }
-    ::WaitForSingleObject(reader_, INFINITE);
-    ::CloseHandle(reader_);
-    reader_ = nullptr;
     // The dummy child goes once the real ones arrive.
-    while (HTREEITEM child = TreeView_GetChild(m_hWnd, pendingItem_)) TreeView_DeleteItem(m_hWnd, child);
+    DeleteChildren(pendingItem_);
     InsertNextBatch();
 }
 
@@ -285,7 +291,7 @@ void CFileTreeCtrl::OnItemExpanded(const NMTREEVIEWW& info) {
     if (!item) return;
     if (pendingItem_ == item) StopReader();
     if (info.action & TVE_EXPAND) {
-        while (HTREEITEM child = TreeView_GetChild(m_hWnd, item)) TreeView_DeleteItem(m_hWnd, child);
+        DeleteChildren(item);
         FillFolder(item, GetItemPath(item));
     } else if (info.action & TVE_COLLAPSE) {
         ResetToDummy(item);
@@ -321,7 +327,7 @@ bool CFileTreeCtrl::WalkFrom(HTREEITEM level, const std::vector<std::wstring>& e
         quiet_ = true;
         if (TreeView_GetItemState(m_hWnd, item, TVIS_EXPANDED) & TVIS_EXPANDED)
             TreeView_Expand(m_hWnd, item, TVE_COLLAPSE);
-        while (HTREEITEM child = TreeView_GetChild(m_hWnd, item)) TreeView_DeleteItem(m_hWnd, child);
+        DeleteChildren(item);
         FillFolder(item, GetItemPath(item));
         TreeView_Expand(m_hWnd, item, TVE_EXPAND);
         quiet_ = false;

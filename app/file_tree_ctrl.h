@@ -2,6 +2,7 @@
 // roots come from the pane's worker; a folder is read when it is expanded,
 // on this thread when small, else on a reader thread that sorts it and looks
 // up its icons while the window goes on, the items then going in in batches.
+// The window never waits for a reader: one that is stopped is let go.
 #pragma once
 
 #include <windows.h>
@@ -70,6 +71,7 @@ protected:
 
 private:
     struct Reading;
+    void DeleteChildren(HTREEITEM item);
     void ResetToDummy(HTREEITEM item);
     void InsertEntries(HTREEITEM item, const std::vector<FolderEntry>& entries, size_t from, size_t to);
     void StartReader(HTREEITEM item, const std::wstring& folder);
@@ -85,9 +87,8 @@ private:
     bool quiet_ = false;  // expansions made here need no re-reading
     ShellIcons icons_;
 
-    // The large folder being read: one reader thread at a time.
-    HANDLE reader_ = nullptr;
-    std::unique_ptr<Reading> reading_;
+    // The large folder being read, shared with its reader thread.
+    std::shared_ptr<Reading> reading_;
     HTREEITEM pendingItem_ = nullptr;
     size_t inserted_ = 0;
     // What a walk still has to go down once the pending folder is in.

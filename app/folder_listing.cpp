@@ -40,39 +40,83 @@ FolderListing ReadFolder(const std::wstring& folder, const std::wstring& filter,
     return listing;
 }
 
-bool ShellIcons::Lookup(const std::wstring& path, bool folder, int* icon, int* openIcon) {
-    std::wstring key;
-    if (!folder) {
-        const size_t dot = path.rfind(L'.');
-        const size_t slash = path.rfind(L'\\');
-        key = dot == std::wstring::npos || (slash != std::wstring::npos && dot < slash) ? L"" : path.substr(dot);
-        for (auto& c : key) c = static_cast<wchar_t>(::towlower(c));
-        if (auto it = byExtension_.find(key); it != byExtension_.end()) {
-            *icon = it->second.first;
-            *openIcon = it->second.second;
-            return *icon >= 0;
-        }
+namespace {
+
+std::atomic<ShellIconLookup> theIconLookup{nullptr};
+
+// The shell's small icon and small open icon of what it is asked.
+bool AskShell(const std::wstring& asked, DWORD attributes, UINT flags, int* icon, int* openIcon) {
+    flags |= SHGFI_SYSICONINDEX | SHGFI_SMALLICON;
+    SHFILEINFOW closed{}, open{};
+    if (!::SHGetFileInfoW(asked.c_str(), attributes, &closed, sizeof(closed), flags) ||
+        !::SHGetFileInfoW(asked.c_str(), attributes, &open, sizeof(open), flags | SHGFI_OPENICON)) {
+        *icon = *openIcon = -1;
+        return false;
     }
-    // Folders and roots are asked with a trailing backslash; files by
-    // their extension alone, which is what their icon depends on.
+    *icon = closed.iIcon;
+    *openIcon = open.iIcon;
+    return true;
+}
+
+std::wstring ClassesText(const std::wstring& key, const wchar_t* value) {
+    wchar_t text[MAX_PATH] = {};
+    DWORD size = sizeof(text);
+    if (::RegGetValueW(HKEY_CLASSES_ROOT, key.c_str(), value, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND,
+                       nullptr, text, &size) != ERROR_SUCCESS)
+        return L"";
+    return text;
+}
+
+// Whether each file of the extension shows an icon of its own (a program,
+// a shortcut): its class's icon names the file itself, or a handler hands
+// the icons out, or the class is a shortcut's.
+bool HasIconsOfItsOwn(const std::wstring& extension) {
+    if (extension.empty()) return false;
+    const std::wstring type = ClassesText(extension, nullptr);
+    if (type.empty()) return false;
+    if (ClassesText(type + L"\\DefaultIcon", nullptr).find(L"%1") != std::wstring::npos) return true;
+    HKEY handler = nullptr;
+    if (::RegOpenKeyExW(HKEY_CLASSES_ROOT, (type + L"\\shellex\\IconHandler").c_str(), 0, KEY_READ, &handler) ==
+        ERROR_SUCCESS) {
+        ::RegCloseKey(handler);
+        return true;
+    }
+    return ::RegGetValueW(HKEY_CLASSES_ROOT, type.c_str(), L"IsShortcut", RRF_RT_ANY, nullptr, nullptr, nullptr) ==
+           ERROR_SUCCESS;
+}
+
+}  // namespace
+
+void SetShellIconLookup(ShellIconLookup lookup) { theIconLookup.store(lookup); }
+
+bool LookUpShellIconOfTheShell(const std::wstring& path, bool folder, int* icon, int* openIcon) {
+    // Folders and roots are asked with a trailing backslash.
     std::wstring asked = path;
-    UINT flags = SHGFI_SYSICONINDEX | SHGFI_SMALLICON;
-    DWORD attributes = 0;
-    if (folder) {
-        if (asked.empty() || asked.back() != L'\\') asked += L'\\';
-    } else {
-        flags |= SHGFI_USEFILEATTRIBUTES;
-        attributes = FILE_ATTRIBUTE_NORMAL;
+    if (folder && (asked.empty() || asked.back() != L'\\')) asked += L'\\';
+    return AskShell(asked, 0, 0, icon, openIcon);
+}
+
+bool ShellIcons::Lookup(const std::wstring& path, bool folder, int* icon, int* openIcon) {
+    if (ShellIconLookup lookup = theIconLookup.load()) return lookup(path, folder, icon, openIcon);
+    if (folder) return LookUpShellIconOfTheShell(path, folder, icon, openIcon);
+    // Asking the shell about one file costs milliseconds: most files show
+    // their extension's icon, asked once per extension.
+    const size_t dot = path.rfind(L'.');
+    const size_t slash = path.rfind(L'\\');
+    std::wstring extension =
+        dot == std::wstring::npos || (slash != std::wstring::npos && dot < slash) ? L"" : path.substr(dot);
+    for (auto& c : extension) c = static_cast<wchar_t>(::towlower(c));
+    auto known = byExtension_.find(extension);
+    if (known == byExtension_.end()) {
+        Icons icons;
+        icons.own = HasIconsOfItsOwn(extension);
+        if (!icons.own) AskShell(path, FILE_ATTRIBUTE_NORMAL, SHGFI_USEFILEATTRIBUTES, &icons.icon, &icons.openIcon);
+        known = byExtension_.emplace(extension, icons).first;
     }
-    SHFILEINFOW info{};
-    const bool found = ::SHGetFileInfoW(asked.c_str(), attributes, &info, sizeof(info), flags) != 0;
-    const int closed = found ? info.iIcon : -1;
-    SHFILEINFOW open{};
-    const bool foundOpen = found && ::SHGetFileInfoW(asked.c_str(), attributes, &open, sizeof(open), flags | SHGFI_OPENICON) != 0;
-    *icon = foundOpen ? closed : -1;
-    *openIcon = foundOpen ? open.iIcon : -1;
-    if (!folder) byExtension_[key] = {*icon, *openIcon};
-    return foundOpen;
+    if (known->second.own) return LookUpShellIconOfTheShell(path, folder, icon, openIcon);
+    *icon = known->second.icon;
+    *openIcon = known->second.openIcon;
+    return *icon >= 0;
 }
 
 void ShellIcons::Fill(const std::wstring& folder, std::vector<FolderEntry>& entries, const std::atomic<bool>* cancel) {

@@ -32,7 +32,9 @@ FolderListing ReadFolder(const std::wstring& folder, const std::wstring& filter,
                          const std::atomic<bool>* cancel);
 
 // The shell's small icon and small open icon of a path, from the system
-// image list; files are looked up by their extension, once per extension.
+// image list. A file shows its extension's icon, asked once per extension,
+// unless files of its type show icons of their own (programs, shortcuts):
+// those are asked by their path.
 class ShellIcons {
 public:
     // False when the shell knows no icon for it (the item is then left out).
@@ -41,8 +43,20 @@ public:
     void Fill(const std::wstring& folder, std::vector<FolderEntry>& entries, const std::atomic<bool>* cancel);
 
 private:
-    std::map<std::wstring, std::pair<int, int>> byExtension_;
+    struct Icons {
+        bool own = false;  // each file its own: asked by path
+        int icon = -1, openIcon = -1;
+    };
+    std::map<std::wstring, Icons> byExtension_;
 };
+
+// The shell's icons of the path itself, whatever lookup a test put in place.
+bool LookUpShellIconOfTheShell(const std::wstring& path, bool folder, int* icon, int* openIcon);
+
+// Tests put their own lookup in place of ShellIcons::Lookup's (null: the
+// shell's). It is called on the tree's thread and on its workers.
+using ShellIconLookup = bool (*)(const std::wstring& path, bool folder, int* icon, int* openIcon);
+void SetShellIconLookup(ShellIconLookup lookup);
 
 // The system's small-icon image list (shared; never destroyed by its users).
 HIMAGELIST SystemSmallImageList();

@@ -24,6 +24,16 @@ bool ParseOrTell(const std::wstring& arguments, CCommandLineFiles& files) {
     return false;
 }
 
+// An option the editor has no use for is most often a path taken for one
+// ("/tmp/a.txt" read as "/t"): say so rather than pass over it.
+void TellUnknownOptions(const CCommandLineFiles& files) {
+    const std::vector<std::u16string> unknown = files.OptionsOtherThan(u"dmr");
+    if (unknown.empty()) return;
+    std::wstring text = L"起動オプションエラー：次の引数は解釈できません";
+    for (const auto& option : unknown) text += L"\n" + ToWide(option);
+    ShowStartupError(text);
+}
+
 // Polls until the running editor has made its view (it may still be
 // starting), or the retry time counted from start is over.
 template <class Try>
@@ -87,6 +97,7 @@ bool CheckSingleInstance(bool singleInstanceMode, const std::wstring& arguments,
         RetryBriefly(start, [&] { return (view = FindFirstEditorView()) != nullptr; });
         if (!view) return false;
     }
+    TellUnknownOptions(files);
     BringForward(view);
     return false;
 }
@@ -94,6 +105,7 @@ bool CheckSingleInstance(bool singleInstanceMode, const std::wstring& arguments,
 StartupFiles ProcessCommandLine(const std::wstring& arguments, CStartupFileHost& host, const std::wstring& initialDir) {
     CCommandLineFiles files;
     if (!ParseOrTell(arguments, files)) return StartupFiles::Stop;
+    TellUnknownOptions(files);
     StartupFiles result = StartupFiles::NewFile;
     if (!files.Entries().empty()) {
         bool opened_here = false;

@@ -129,6 +129,13 @@ std::u16string CCommandLineFiles::GetDirOption() const {
     return it == m_options.end() ? std::u16string() : it->second;
 }
 
+std::vector<std::u16string> CCommandLineFiles::OptionsOtherThan(std::u16string_view known) const {
+    std::vector<std::u16string> out;
+    for (const auto& [letter, text] : m_written)
+        if (known.find(letter) == npos) out.push_back(text);
+    return out;
+}
+
 void CCommandLineFiles::SetOption(std::u16string_view letter, std::u16string value) {
     m_options[std::u16string(letter)] = std::move(value);
 }
@@ -157,7 +164,7 @@ void CCommandLineFiles::AddFile(const std::u16string& token, const CCmdLinePaths
 
 bool CCommandLineFiles::ParseOption(std::u16string_view text, std::size_t& pos, std::u16string& error,
                                     const CCmdLinePaths& paths) {
-    ++pos;  // the slash
+    const std::size_t start = pos++;  // the slash
     // A slash without a letter is dropped.
     if (pos >= text.size() || text[pos] == u' ') {
         SkipBlanks(text, pos);
@@ -184,6 +191,9 @@ bool CCommandLineFiles::ParseOption(std::u16string_view text, std::size_t& pos, 
     } else {
         m_options[letter] = ReadOptionValue(text, pos);
     }
+    std::u16string written(text.substr(start, pos - start));
+    written.erase(written.find_last_not_of(u' ') + 1);
+    m_written.emplace_back(letter, std::move(written));
     SkipBlanks(text, pos);
     return true;
 }

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // What parsing needs from the file system: absolute paths against the
@@ -41,6 +42,9 @@ public:
     const CmdLineOptions& GlobalOptions() const { return m_options; }
     // The global "d" value or empty.
     std::u16string GetDirOption() const;
+    // Each option whose letter is not among known, as it was written
+    // ("/tmp/a.txt" read as "/t"), for the program to tell the user.
+    std::vector<std::u16string> OptionsOtherThan(std::u16string_view known) const;
     void SetOption(std::u16string_view letter, std::u16string value);
 
 private:
@@ -49,6 +53,7 @@ private:
 
     std::vector<CCmdLineEntry> m_entries;
     CmdLineOptions m_options;
+    std::vector<std::pair<std::u16string, std::u16string>> m_written;  // each option's letter and its text
 };
 
 // Line numbers beyond this are taken as this (the record carries 32 bits).

@@ -72,8 +72,10 @@ int SearchFolder(GrepParams& p, const std::u16string& folder, Search& s) {
     GrepFileSystem& fs = FileSystemOf(p);
     int result = s.files->FolderStatus(folder);
     if (result != GREP_DONE) return result;
-    std::u16string reason;
-    const bool listed = fs.ListFolder(
+    // A folder that can't be listed adds nothing: searched from a drive's
+    // root, every locked system folder would otherwise fill the results.
+    std::u16string unused;
+    fs.ListFolder(
         folder,
         [&](const GrepDirEntry& e) {
             if ((result = GrepPoll(p)) != GREP_DONE) return false;
@@ -90,8 +92,7 @@ int SearchFolder(GrepParams& p, const std::u16string& folder, Search& s) {
             result = s.files->File(path);
             return result == GREP_DONE;
         },
-        reason);
-    if (!listed && result == GREP_DONE) result = s.files->Error(GrepErrorLine(folder, reason));
+        unused);
     return result;
 }
 

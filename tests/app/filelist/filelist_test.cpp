@@ -3,12 +3,14 @@
 // sizes kept in the local profile file; its tree filled from a test folder
 // shown as drive T: (folders first, then the filter's files), expanded,
 // re-read when the filter changes, a large folder read off the window's
-// thread; a double-click opens the file; one worker at a time.
+// thread and collapsed at once; a double-click opens the file or says it is
+// gone; one worker at a time, and closing never waits for one.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -16,9 +18,11 @@
 #include <vector>
 
 #include "app/file_list_bar.h"
+#include "app/folder_listing.h"
 #include "app/main_frame.h"
 #include "app/profile/app_settings.h"
 #include "app/resource.h"
+#include "framework/seams.h"
 #include "framework/wide.h"
 #include "../../framework/window_test_support.h"
 #include "tests/support/recording_app.h"
@@ -234,6 +238,16 @@ void Expand(CFileListBar& pane, HTREEITEM item, UINT action = TVE_EXPAND) {
     pane.SendMessage(WM_NOTIFY, IDC_FILE_LIST_TREE, reinterpret_cast<LPARAM>(&info));
 }
 
+// Once the tree is ready, drive T: expanded and the item of one of its
+// folders; null when any step fails.
+HTREEITEM FolderOnDriveT(CFileListBar& pane, const wchar_t* name) {
+    if (!WaitFor([&] { return pane.Tree().IsReady(); })) return nullptr;
+    HTREEITEM t = pane.Tree().FindChild(nullptr, L"T:\\");
+    if (!t) return nullptr;
+    Expand(pane, t);
+    return pane.Tree().FindChild(t, name);
+}
+
 void DoubleClick(CFileListBar& pane) {
     NMHDR hdr{pane.Tree().m_hWnd, IDC_FILE_LIST_TREE, static_cast<UINT>(NM_DBLCLK)};
     pane.SendMessage(WM_NOTIFY, IDC_FILE_LIST_TREE, reinterpret_cast<LPARAM>(&hdr));
@@ -299,6 +313,28 @@ TEST_F(FileListTest, TreeShowsFoldersThenTheFiltersFilesAndOpensThem) {
     DoubleClick(pane);
     EXPECT_EQ(theTestApp.opened, std::vector<std::wstring>{L"T:\\tree\\Alpha\\inner.txt"});
 
+    // A file whose folder went since it was read: it is said, and the
+    // nearest folder still there is read again.
+    const std::wstring gone = root + L"\\gone";
+    ::CreateDirectoryW(gone.c_str(), nullptr);
+    WriteFile(gone + L"\\old.txt");
+    ASSERT_TRUE(tree.SelectPath(L"T:\\tree\\gone\\old.txt"));
+    ::DeleteFileW((gone + L"\\old.txt").c_str());
+    ::RemoveDirectoryW(gone.c_str());
+    std::vector<std::wstring> boxes;
+    const MessageBoxHandler before = SetMessageBoxHandler([&](const MessageBoxRequest& r) {
+        boxes.push_back(r.text);
+        return IDOK;
+    });
+    theTestApp.opened.clear();
+    DoubleClick(pane);
+    SetMessageBoxHandler(before);
+    EXPECT_TRUE(theTestApp.opened.empty());
+    EXPECT_EQ(boxes, std::vector<std::wstring>{L"T:\\tree\\gone\\old.txt\nファイルが存在しません。"});
+    t = tree.FindChild(tree.FindChild(nullptr, L"T:\\"), L"tree");
+    EXPECT_EQ(TreeView_GetSelection(tree.m_hWnd), t);
+    EXPECT_FALSE(tree.FindChild(t, L"gone"));
+
     // The arrow keys stay with the tree while it has the focus.
     tree.SetFocus();
     MSG down{tree.m_hWnd, WM_KEYDOWN, VK_DOWN, 1, 0, {}};
@@ -323,12 +359,8 @@ TEST_F(FileListTest, ALargeFolderIsReadOffTheWindowsThread) {
     CMainFrame* frame = MakeFrame(context);
     CFileListBar& pane = frame->FileListBar();
     frame->RouteCmdMsg(ID_VIEW_FILE_LIST, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return pane.Tree().IsReady(); }));
     CFileTreeCtrl& tree = pane.Tree();
-    HTREEITEM t = tree.FindChild(nullptr, L"T:\\");
-    ASSERT_TRUE(t);
-    Expand(pane, t);
-    HTREEITEM bigItem = tree.FindChild(t, L"big");
+    HTREEITEM bigItem = FolderOnDriveT(pane, L"big");
     ASSERT_TRUE(bigItem);
     Expand(pane, bigItem);
     // The expansion came back before the folder was in.
@@ -345,11 +377,99 @@ TEST_F(FileListTest, ALargeFolderIsReadOffTheWindowsThread) {
     EXPECT_FALSE(tree.IsFilling());
     EXPECT_EQ(Children(tree, bigItem), std::vector<std::wstring>{L""});
 
-    // The pane goes while both threads may still run: it waits for them.
+    // The pane goes while both threads may still run: it lets them go.
     Expand(pane, bigItem);
     frame->DestroyWindow();
     EXPECT_FALSE(pane.IsWorkerRunning());
     EXPECT_FALSE(tree.IsFilling());
+}
+
+// A collapse deletes the folder's items at once, whatever their number.
+TEST_F(FileListTest, AHugeFolderCollapsesAndComesBackWhole) {
+    const std::wstring huge = DriveFolder() + L"\\huge";
+    ::CreateDirectoryW(huge.c_str(), nullptr);
+    const int count = 20000;
+    for (int i = 0; i < count; ++i) {
+        wchar_t name[32];
+        swprintf(name, 32, L"\\h%05d.txt", i);
+        WriteFile(huge + name);
+    }
+    context.settings.fileListFilter = u"*.txt";
+    // Shown, as the user sees it: hidden, each deleted item costs little.
+    CMainFrame* frame = MakeFrame(context, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    CFileListBar& pane = frame->FileListBar();
+    frame->RouteCmdMsg(ID_VIEW_FILE_LIST, nullptr);
+    CFileTreeCtrl& tree = pane.Tree();
+    HTREEITEM hugeItem = FolderOnDriveT(pane, L"huge");
+    ASSERT_TRUE(hugeItem);
+    for (int round = 0; round < 2; ++round) {
+        Expand(pane, hugeItem);
+        ASSERT_TRUE(WaitFor([&] { return !tree.IsFilling(); }, 120000));
+        EXPECT_EQ(Children(tree, hugeItem).size(), static_cast<size_t>(count));
+        // Its files fill the view below it.
+        TreeView_EnsureVisible(tree.m_hWnd, TreeView_GetChild(tree.m_hWnd, hugeItem));
+        TreeView_Select(tree.m_hWnd, hugeItem, TVGN_FIRSTVISIBLE);
+        wtest::Pump();
+        // Selected, then Left, as the user collapses it.
+        TreeView_SelectItem(tree.m_hWnd, hugeItem);
+        tree.SendMessage(WM_KEYDOWN, VK_LEFT, 0);
+        EXPECT_FALSE(TreeView_GetItemState(tree.m_hWnd, hugeItem, TVIS_EXPANDED) & TVIS_EXPANDED);
+        EXPECT_EQ(Children(tree, hugeItem), std::vector<std::wstring>{L""});
+    }
+    frame->DestroyWindow();
+}
+
+// The icon lookups of the pane's worker and of a folder's reader can take
+// as long as a drive likes; this one waits for the gate under a path.
+HANDLE theIconGate = nullptr;
+std::wstring theBlockedPath;
+std::atomic<int> theBlockedLookups{0};
+
+bool GatedIconLookup(const std::wstring& path, bool folder, int* icon, int* openIcon) {
+    if (_wcsnicmp(path.c_str(), theBlockedPath.c_str(), theBlockedPath.size()) == 0) {
+        ++theBlockedLookups;
+        ::WaitForSingleObject(theIconGate, INFINITE);
+        --theBlockedLookups;
+    }
+    return LookUpShellIconOfTheShell(path, folder, icon, openIcon);
+}
+
+TEST_F(FileListTest, ClosingNeverWaitsForAnIconLookup) {
+    const std::wstring slow = DriveFolder() + L"\\slow";
+    ::CreateDirectoryW(slow.c_str(), nullptr);
+    for (size_t i = 0; i <= CFileTreeCtrl::kLargeFolder; ++i) {
+        wchar_t name[32];
+        swprintf(name, 32, L"\\s%05d.txt", static_cast<int>(i));
+        WriteFile(slow + name);
+    }
+    theIconGate = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    SetShellIconLookup(GatedIconLookup);
+    struct OpenTheGateAtTheEnd {
+        ~OpenTheGateAtTheEnd() {
+            SetShellIconLookup(nullptr);
+            ::SetEvent(theIconGate);
+        }
+    } atTheEnd;
+    // The drive roots' worker held up, then a large folder's reader.
+    for (const wchar_t* blocked : {L"T:\\", L"T:\\slow\\"}) {
+        theBlockedPath = blocked;
+        ::ResetEvent(theIconGate);
+        CMainFrame* frame = MakeFrame(context);
+        CFileListBar& pane = frame->FileListBar();
+        frame->RouteCmdMsg(ID_VIEW_FILE_LIST, nullptr);
+        if (theBlockedPath != L"T:\\") {
+            HTREEITEM slowItem = FolderOnDriveT(pane, L"slow");
+            ASSERT_TRUE(slowItem);
+            Expand(pane, slowItem);
+        }
+        ASSERT_TRUE(WaitFor([&] { return theBlockedLookups > 0; }));
+        // This would never come back if the pane waited for the lookup.
+        frame->DestroyWindow();
+        EXPECT_FALSE(pane.IsWorkerRunning());
+        EXPECT_FALSE(pane.Tree().IsFilling());
+        ::SetEvent(theIconGate);
+        ASSERT_TRUE(WaitFor([&] { return theBlockedLookups == 0; }));
+    }
 }
 
 TEST_F(FileListTest, TheGripperAndTheCloseButtonDrawTheirGlyphs) {

@@ -328,6 +328,10 @@ TEST_F(Handoff, CommandLineFilesOpenHereUnlessAnotherEditorHasThem) {
     EXPECT_EQ(CurrentDir(), root);
     EXPECT_TRUE(host.calls.empty());
     EXPECT_TRUE(boxes.empty());
+
+    // An option the editor has no use for is named, and start-up goes on.
+    EXPECT_EQ(ProcessCommandLine(L"/tmp/a.txt /q 1", host, root), StartupFiles::NewFile);
+    EXPECT_EQ(boxes, Calls{L"Error|起動オプションエラー：次の引数は解釈できません\n/tmp/a.txt\n/q 1"});
 }
 
 TEST_F(Handoff, CommandLineRefusals) {

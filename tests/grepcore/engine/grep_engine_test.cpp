@@ -175,7 +175,7 @@ TEST_F(Grep, BadPatternAndBadMasksEndBeforeAnyFileIsRead) {
     EXPECT_EQ(Output(), "");
 }
 
-TEST_F(Grep, UnreadableFilesAndFoldersAreReportedAndTheSearchGoesOn) {
+TEST_F(Grep, UnreadableFilesAreReportedFoldersThatCannotBeListedAddNothing) {
     fs.AddFile(u"C:\\d\\a.txt", "x");
     fs.AddFolder(u"C:\\d\\locked");
     fs.MakeUnreadable(u"C:\\d\\locked");
@@ -185,13 +185,12 @@ TEST_F(Grep, UnreadableFilesAndFoldersAreReportedAndTheSearchGoesOn) {
     EXPECT_EQ(Run(u"x"), GREP_DONE);
     EXPECT_EQ(Output(),
               "Error C:\\d\\a.txt: 読み取れません\n"
-              "Error C:\\d\\locked: アクセスが拒否されました。\n"
               "C:\\d\\b.txt(1): x\n");
 
     out.text_.clear();
     params.folder = u"C:\\missing";
     EXPECT_EQ(Run(u"x"), GREP_DONE);
-    EXPECT_EQ(Output(), "Error C:\\missing: アクセスが拒否されました。\n");
+    EXPECT_EQ(Output(), "");
 }
 
 TEST_F(Grep, LinksAreNeverFollowed) {
@@ -310,7 +309,9 @@ TEST_F(GrepOnThreads, WriteWhatOneThreadWrites) {
         EXPECT_EQ(many.status, one.status);
         EXPECT_EQ(many.hits, one.hits);
     }
-    EXPECT_NE(RunWith(0, u"hit").output.find("Error C:\\d\\f2: "), std::string::npos);
+    const std::string output = RunWith(0, u"hit").output;
+    EXPECT_NE(output.find("Error C:\\d\\f0\\f0.txt: "), std::string::npos);
+    EXPECT_EQ(output.find("Error C:\\d\\f2"), std::string::npos);
 }
 
 TEST_F(GrepOnThreads, ARegexGivingUpStopsTheSearchWhereOneThreadStops) {

@@ -109,6 +109,28 @@ TEST(CommandLineParse, LineOptionWithOtherThanDigitsFails) {
     }
 }
 
+// What a program tells the user it did not understand: each option whose
+// letter it does not use, as it was written.
+TEST(CommandLineParse, OptionsOtherThanTheKnownLettersComeBackAsWritten) {
+    struct Case {
+        std::u16string line;
+        std::vector<std::u16string> unknown;
+    } cases[] = {
+        {u"/tmp/a.txt", {u"/tmp/a.txt"}},
+        {u"a.txt /r3 /m html /d work", {}},
+        {u"/x \"v w\"  a.txt /y", {u"/x \"v w\"", u"/y"}},
+        {u"/ a.txt /", {}},
+        {u"/𠮷 x", {u"/𠮷 x"}},
+    };
+    const FakePaths paths;
+    for (const auto& c : cases) {
+        CCommandLineFiles files;
+        std::u16string error;
+        ASSERT_TRUE(files.Parse(c.line, error, paths)) << Narrow(c.line);
+        EXPECT_EQ(files.OptionsOtherThan(u"dmr"), c.unknown) << Narrow(c.line);
+    }
+}
+
 TEST(CommandLineParse, LongPathsStayWhole) {
     // Longer than a record can carry: kept as typed, for the caller to refuse.
     const std::u16string long_name = u"C:\\" + std::u16string(300, u'x') + u".txt";
