@@ -66,29 +66,34 @@ void CCodeAssistEditCtrl::KeywordComplete(bool reverse) {
     const std::u16string word(data->GetLineText(caret.line) + start.column, std::size_t(caret.column - start.column));
     const CStrToken* lang = LanguageOf(data->GetSyntaxRules());
     if (!lang || lang->IsBreakChar(word.back())) return;
-    if (m_source.FillFromKeywords(*lang, word) == 0) return;
+    m_source.FillFromKeywords(*lang, word);
+    OnKeywordListMade(m_source, word);
+    if (m_source.GetRowCount() == 0) return;
     // The word runs from its edge: an accepted candidate replaces all of it.
     m_word.Open(caret.line, start.column, caret.column, LineLength(caret.line));
-    if (m_source.GetRowCount() == 1) {
+    ShowAssistWnd(OPENED_BY_COMMAND);
+    if (!m_shown) return;
+    list.SetChosen(true);
+    list.SetCurrentRow(reverse ? list.RowCount() - 1 : 0);
+}
+
+void CCodeAssistEditCtrl::ShowAssistWnd(OpenedBy how) {
+    CCodeAssistList& list = m_assist.List();
+    if (how == OPENED_BY_COMMAND && m_source.GetRowCount() == 1) {
         list.SetFilterMode(false);
         list.SetSourceData(&m_source);
         AcceptRow(0);
         m_word.Close();
         return;
     }
-    ShowAssistWnd();
-    list.SetChosen(true);
-    list.SetCurrentRow(reverse ? list.RowCount() - 1 : 0);
-}
-
-void CCodeAssistEditCtrl::ShowAssistWnd() {
-    CCodeAssistList& list = m_assist.List();
     m_source.m_keywordColor = Disp().GetColor(KEYWORD_COLOR);
     m_source.m_keyword2Color = Disp().GetColor(KEYWORD2_COLOR);
     m_source.m_plainColor = Disp().GetColor(TEXT_COLOR);
     m_source.m_dimBackground = Disp().GetColor(BG_COLOR);
-    m_source.m_dim = 0;
-    list.SetFilterMode(false);
+    m_source.m_dim = m_dim;
+    // The list measures its candidates as the editor spaces its characters.
+    m_source.Disp().widths.SetCharSpacing(Disp().Widths().CharSpacing());
+    list.SetFilterMode(m_filterMode);
     list.SetSourceData(&m_source);
     list.ClearCurrentRow();
     list.SetChosen(false);
@@ -105,6 +110,19 @@ void CCodeAssistEditCtrl::ShowAssistWnd() {
     ::ShowWindow(m_assist.m_hWnd, SW_SHOWNA);
     m_frameHook.Install(::GetAncestor(m_hWnd, GA_ROOT));
     m_shown = true;
+    m_openedBy = how;
+}
+
+void CCodeAssistEditCtrl::OpenAutomatically() {
+    const CEditData* data = GetEditData();
+    if (m_shown || !data || !m_listMaker->MakeList(m_source, *data)) return;
+    const EditPos caret = data->GetCaretPos();
+    m_word.Open(caret.line, caret.column, caret.column, LineLength(caret.line));
+    ShowAssistWnd(OPENED_AUTOMATICALLY);
+}
+
+void CCodeAssistEditCtrl::OpenIfAutoOpenChar(UINT ch) {
+    if (!m_shown && m_autoOpen && CallIsAutoOpenChar(ch)) OpenAutomatically();
 }
 
 void CCodeAssistEditCtrl::HideAssistWnd() {
@@ -166,7 +184,10 @@ bool CCodeAssistEditCtrl::ProcessKey(UINT ch) {
     m_word = word;
     AcceptRow(row);
     m_word.Close();
-    if (!acceptKey) CEditCtrl::OnChar(ch);
+    if (!acceptKey) {
+        CEditCtrl::OnChar(ch);
+        OpenIfAutoOpenChar(ch);
+    }
     return true;
 }
 
@@ -233,22 +254,24 @@ bool CCodeAssistEditCtrl::ListLast() {
 
 LRESULT CCodeAssistEditCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-    case WM_CHAR:
-        if (m_shown) {
-            const UINT ch = UINT(wParam);
-            if (IsAssistChar(ch)) {
-                const std::u16string w = GetAssistWord() + char16_t(ch);
-                int best;
-                if (m_assist.List().MatchPrefix(w, &best, true))
-                    m_assist.List().MatchPrefix(w, &best, false);
-                else if (ProcessKey(ch))
-                    return 0;
-            }
-            OnChar(ch);
-            if (m_shown) m_assist.List().FilterByPrefix(GetAssistWord());
-            return 0;
+    case WM_CHAR: {
+        const UINT ch = UINT(wParam);
+        if (!m_shown && !m_autoOpen) break;
+        if (m_shown && IsAssistChar(ch)) {
+            const std::u16string w = GetAssistWord() + char16_t(ch);
+            int best;
+            if (m_assist.List().MatchPrefix(w, &best, true))
+                m_assist.List().MatchPrefix(w, &best, false);
+            else if (ProcessKey(ch))
+                return 0;
         }
-        break;
+        OnChar(ch);
+        if (m_shown)
+            m_assist.List().FilterByPrefix(GetAssistWord());
+        else
+            OpenIfAutoOpenChar(ch);
+        return 0;
+    }
     case WM_KEYDOWN:
         if (m_shown && wParam == VK_ESCAPE) HideAssistWnd();
         break;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "assist/code_assist_frame_hook.h"
 #include "assist/code_assist_wnd.h"
@@ -42,6 +43,10 @@ public:
     void SetListMaker(CCodeAssistListMaker* maker) { m_listMaker = maker ? maker : &m_defaultListMaker; }
     CCodeAssistListMaker* ListMaker() const { return m_listMaker; }
 
+    // How the list on screen was opened.
+    enum OpenedBy : int { OPENED_AUTOMATICALLY = 0, OPENED_BY_COMMAND = 1 };
+    OpenedBy HowOpened() const { return m_openedBy; }
+
     // List moves while it is shown; false when hidden (the editor moves).
     bool ListLineUp(bool byWord);
     bool ListLineDown(bool byWord);
@@ -53,6 +58,15 @@ public:
     void CloseAssistWnd() override { HideAssistWnd(); }
     virtual void InsertCandidate(const char16_t* text, const char16_t* kind, const char16_t* extra);
     virtual bool IsAssistChar(UINT ch);
+    // Whether typing a character opens the list by itself (with automatic
+    // opening on).
+    virtual bool IsAutoOpenChar(UINT) { return false; }
+    virtual bool CallIsAutoOpenChar(UINT ch) { return IsAutoOpenChar(ch); }
+    // Kept for a later kind of list; nothing asks it yet.
+    virtual int ReservedAssistQuery() { return 0; }
+    // The keyword table has filled table with the candidates for word; the
+    // list opens (or the single candidate goes in) after this returns.
+    virtual void OnKeywordListMade(CCodeAssistData& /*table*/, std::u16string_view /*word*/) {}
 
     // Esc closes the open list before the key's command runs.
     BOOL PreTranslateMessage(MSG* msg) override;
@@ -64,8 +78,18 @@ protected:
     int OnCreate(CREATESTRUCTW* cs) override;
     void OnDestroy() override;
 
+    // Copied into the list and its table each time the list opens; nothing
+    // in this program sets them.
+    bool m_autoOpen = false;
+    bool m_filterMode = false;
+    int m_dim = 0;
+
 private:
-    void ShowAssistWnd();
+    void ShowAssistWnd(OpenedBy how);
+    // The list maker's list at the caret, unless the list is shown.
+    void OpenAutomatically();
+    // After the editor typed ch.
+    void OpenIfAutoOpenChar(UINT ch);
     bool AcceptRow(int row);
     void ChooseFirstRow();
     int LineLength(int line) const;
@@ -76,6 +100,7 @@ private:
     CCodeAssistWord m_word;
     bool m_useKeywordWindow = true;
     bool m_shown = false;
+    OpenedBy m_openedBy = OPENED_BY_COMMAND;
     CodeAssistFrameHook m_frameHook{*this};
     CCodeAssistListMaker m_defaultListMaker;
     CCodeAssistListMaker* m_listMaker = &m_defaultListMaker;

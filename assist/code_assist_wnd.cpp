@@ -22,6 +22,9 @@ BOOL CCodeAssistWnd::CreatePopup(HWND owner) {
 void CCodeAssistWnd::ShowTable(CCodeAssistData& table) {
     if (GetGridData() != &table) SetGridData(&table);
     if (!IsWindow()) return;
+    // The same table shown again keeps the window's scroll position: a list
+    // opens at its top.
+    ScrollToOrigin();
     CWaitCursor wait;
     const bool titles = table.GetRowCount() == 0;
     for (int col = 0; col < table.GetColCount(); ++col)
@@ -40,11 +43,10 @@ void CCodeAssistWnd::Repaint() {
 
 void CCodeAssistWnd::CurrentRowChanged() {
     if (!IsWindow()) return;
+    // The list has moved the table's current cell already: a grid move to
+    // it would find nothing to do and leave the row off screen.
     const int row = m_list.CurrentRow();
-    if (row >= 0)
-        SetCurrentCell({0, row});
-    else
-        ClearCurrentCell();
+    if (row >= 0) RevealCell({0, row});
     Repaint();
 }
 

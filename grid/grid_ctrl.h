@@ -125,7 +125,12 @@ public:
     void SelectWholeRow(int row);
     void SelectWholeColumn(int col);
     void SelectAll();
+    // Scrolls by the style's rule (to the middle, to the top, or just enough).
     void EnsureCellVisible(GridCell cell);
+    // As a move to cell scrolls: only when cell lies outside the window.
+    void RevealCell(GridCell cell);
+    // The first row and column at the window's top left.
+    void ScrollToOrigin();
     void AutoFitColumn(int col, bool includeTitle, bool noLimit);
     bool IsEndMode() const { return m_endMode; }
 

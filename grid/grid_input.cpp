@@ -43,12 +43,7 @@ void CGridCtrl::SetCurrentCell(GridCell cell) {
     }
     if (old.row >= 0) RedrawCell(old.row, old.col);
     m_data->m_curCell = at;
-    if (m_hWnd && at.row >= 0 && at.col >= 0) {
-        const GridLayout g = Layout();
-        const bool rowOutside = at.row < g.firstRow || at.row >= g.firstRow + std::max(m_vertPage, 1);
-        const bool colOutside = at.col < g.firstCol || ColumnX(*m_data, g, at.col + 1) > g.clientWidth;
-        if (rowOutside || colOutside) EnsureCellVisible(at);
-    }
+    RevealCell(at);
     RedrawCell(at.row, at.col);
     if (extending) ExtendSelection(at.col, at.row);
     PlaceEditor();
@@ -125,6 +120,24 @@ void CGridCtrl::EnsureCellVisible(GridCell cell) {
     const int top = ScrollRowFor(g, cell.row, m_style);
     const int left = ScrollColumnFor(*m_data, g, cell.col);
     if (OnScrollBy(left - g.firstCol, top - g.firstRow, FALSE)) Invalidate(FALSE);
+}
+
+void CGridCtrl::RevealCell(GridCell cell) {
+    if (!m_hWnd || cell.row < 0 || cell.col < 0) return;
+    const GridLayout g = Layout();
+    const bool rowOutside = cell.row < g.firstRow || cell.row >= g.firstRow + std::max(m_vertPage, 1);
+    const bool colOutside = cell.col < g.firstCol || ColumnX(*m_data, g, cell.col + 1) > g.clientWidth;
+    if (rowOutside || colOutside) EnsureCellVisible(cell);
+}
+
+void CGridCtrl::ScrollToOrigin() {
+    if (!m_hWnd) return;
+    // Set rather than scrolled by: a bar disabled for a smaller model would
+    // refuse the scroll and keep the old position.
+    SetScrollPos(SB_VERT, GetMinRow(), FALSE);
+    SetScrollPos(SB_HORZ, GetMinColumn(), FALSE);
+    OnScrolled(0, 0, FALSE);
+    Invalidate(FALSE);
 }
 
 void CGridCtrl::AutoFitColumn(int col, bool includeTitle, bool noLimit) {

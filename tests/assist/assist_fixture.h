@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <initializer_list>
 #include <string>
 
 #include "assist/code_assist_edit_ctrl.h"
@@ -15,25 +16,38 @@
 
 namespace atest {
 
-// SELECT, SELF (second group), set, from, where under C++'s syntax.
+// C++'s syntax with the given keyword lines ("WORD" or "WORD,2").
+inline CStrToken* MakeKeywords(std::initializer_list<const char16_t*> keywords) {
+    auto* made = new CStrToken;
+    LoadBuiltinLanguage(u"<cpp>", u"no such folder", *made);
+    TextLines lines;
+    for (const char16_t* k : keywords) lines.Add(k);
+    std::u16string message;
+    made->SetKeywordLines(lines, message);
+    return made;
+}
+
+// SELECT, SELF (second group), set, from, where.
 inline const CStrToken& SmallKeywords() {
-    static CStrToken* t = [] {
-        auto* made = new CStrToken;
-        LoadBuiltinLanguage(u"<cpp>", u"no such folder", *made);
-        TextLines lines;
-        for (const char16_t* k : {u"SELECT", u"SELF,2", u"set", u"from", u"where"}) lines.Add(k);
-        std::u16string message;
-        made->SetKeywordLines(lines, message);
-        return made;
-    }();
+    static CStrToken* t = MakeKeywords({u"SELECT", u"SELF,2", u"set", u"from", u"where"});
     return *t;
 }
 
-struct AssistFixture {
-    CEditData data;
-    CCodeAssistEditCtrl ctrl;
+// item01 .. item16: more candidates than the list shows at once.
+inline const CStrToken& ManyKeywords() {
+    static CStrToken* t =
+        MakeKeywords({u"item01", u"item02", u"item03", u"item04", u"item05", u"item06", u"item07", u"item08",
+                      u"item09", u"item10", u"item11", u"item12", u"item13", u"item14", u"item15", u"item16"});
+    return *t;
+}
 
-    explicit AssistFixture(const std::u16string& text, const CStrToken& language = SmallKeywords(),
+// Ctrl: the completing control or a class extending it.
+template <class Ctrl = CCodeAssistEditCtrl>
+struct BasicAssistFixture {
+    CEditData data;
+    Ctrl ctrl;
+
+    explicit BasicAssistFixture(const std::u16string& text, const CStrToken& language = SmallKeywords(),
                            int width = 400, int height = 300) {
         ctrl.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, width, height), wtest::SharedHost(), 7);
         CFont font = etest::MakeFont();
@@ -60,5 +74,7 @@ struct AssistFixture {
         return row < 0 ? u"" : list.Shown()->GetCellText(row, 0);
     }
 };
+
+using AssistFixture = BasicAssistFixture<>;
 
 }  // namespace atest

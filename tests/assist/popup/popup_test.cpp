@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <string_view>
 
 #include "tests/assist/assist_fixture.h"
 
@@ -282,6 +283,150 @@ TEST(CodeAssistPopup, CompletesInAnSqlFileWithTheShippedKeywords) {
     f.Type(u"\r");
     EXPECT_FALSE(f.ctrl.IsAssistShown());
     EXPECT_EQ(f.Line(), u"SELECT a FROM t where");
+}
+
+}  // namespace
+
+namespace {
+
+// More candidates than the list shows: however the chosen row was reached,
+// it is on screen, as Enter would insert it.
+TEST(CodeAssistPopup, TheChosenRowIsAlwaysScrolledIntoView) {
+    using F = AssistFixture;
+    struct Case {
+        const char* what;
+        void (*reach)(F&);
+        int row;
+    } cases[] = {
+        {"Down past the tenth", [](F& f) { for (int i = 0; i < 12; ++i) f.ctrl.ListLineDown(false); }, 12},
+        {"Page Down", [](F& f) { f.ctrl.ListPageDown(); }, 10},
+        {"End", [](F& f) { f.ctrl.ListLast(); }, 15},
+        {"End, then Home", [](F& f) { f.ctrl.ListLast(); f.ctrl.ListFirst(); }, 0},
+        {"completion again backwards from the first row", [](F& f) { f.ctrl.KeywordComplete(true); }, 15},
+        {"a typed word whose match lies below the tenth", [](F& f) { f.Type(u"em14"); }, 13},
+        {"opened again after scrolling", [](F& f) {
+             ::SendMessageW(f.ctrl.AssistWnd().m_hWnd, WM_VSCROLL, SB_BOTTOM, 0);
+             f.ctrl.HideAssistWnd();
+             f.ctrl.KeywordComplete(false);
+         }, 0},
+    };
+    for (const Case& c : cases) {
+        F f(u"x it", atest::ManyKeywords());
+        f.ctrl.KeywordComplete(false);
+        ASSERT_TRUE(f.ctrl.IsAssistShown()) << c.what;
+        c.reach(f);
+        ASSERT_TRUE(f.ctrl.IsAssistShown()) << c.what;
+        EXPECT_EQ(f.CurrentRow(), c.row) << c.what;
+        CCodeAssistWnd& popup = f.ctrl.AssistWnd();
+        const int first = popup.Layout().firstRow;
+        EXPECT_EQ(popup.GetVisibleRows(), 10) << c.what;
+        EXPECT_LE(first, c.row) << c.what;
+        EXPECT_LT(c.row, first + popup.GetVisibleRows()) << c.what;
+    }
+    // Reverse completion picks the last row at once.
+    F f(u"x it", atest::ManyKeywords());
+    f.ctrl.KeywordComplete(true);
+    EXPECT_EQ(f.CurrentRow(), 15);
+    EXPECT_GT(f.ctrl.AssistWnd().Layout().firstRow, 5);
+}
+
+// A later edit mode extends the control: characters of its own open the
+// list by itself, filled by the list maker.
+class AutoOpeningCtrl : public CCodeAssistEditCtrl {
+public:
+    AutoOpeningCtrl() { m_autoOpen = true; }
+    bool IsAutoOpenChar(UINT ch) override { return ch == '.'; }
+};
+
+class ManyRowsMaker : public CCodeAssistListMaker {
+public:
+    bool MakeList(CCodeAssistData& table, const CEditData&) override {
+        table.InitColumns(false);
+        for (char16_t c = u'a'; c <= u'p'; ++c) table.AddCandidate(std::u16string(3, c), u"");
+        return true;
+    }
+};
+
+TEST(CodeAssistPopup, ASubclassCharacterOpensTheListByItself) {
+    atest::BasicAssistFixture<AutoOpeningCtrl> f(u"x");
+    f.Type(u"-");
+    EXPECT_FALSE(f.ctrl.IsAssistShown());
+    f.Type(u".");
+    ASSERT_TRUE(f.ctrl.IsAssistShown());
+    EXPECT_TRUE(f.PopupVisible());
+    EXPECT_EQ(f.ctrl.HowOpened(), CCodeAssistEditCtrl::OPENED_AUTOMATICALLY);
+    EXPECT_EQ(f.ctrl.AssistWnd().List().RowCount(), 3);  // the default maker's rows
+    EXPECT_EQ(f.ctrl.AssistWnd().List().State(), ASSIST_NO_ROW);
+    EXPECT_EQ(f.CurrentRow(), -1);
+    f.Type(u"b");
+    EXPECT_EQ(f.ctrl.GetAssistWord(), u"b");
+    EXPECT_EQ(f.CurrentText(), u"BBB");
+    f.Type(u"\r");
+    EXPECT_FALSE(f.ctrl.IsAssistShown());
+    EXPECT_EQ(f.Line(), u"x-.BBB");
+
+    // Opened again with no row chosen, a list scrolled before shows its top.
+    ManyRowsMaker many;
+    f.ctrl.SetListMaker(&many);
+    f.Type(u".");
+    ASSERT_TRUE(f.ctrl.IsAssistShown());
+    ::SendMessageW(f.ctrl.AssistWnd().m_hWnd, WM_VSCROLL, SB_BOTTOM, 0);
+    ASSERT_GT(f.ctrl.AssistWnd().Layout().firstRow, 0);
+    f.ctrl.HideAssistWnd();
+    f.Type(u".");
+    ASSERT_TRUE(f.ctrl.IsAssistShown());
+    EXPECT_EQ(f.CurrentRow(), -1);
+    EXPECT_EQ(f.ctrl.AssistWnd().Layout().firstRow, 0);
+}
+
+// Its switches go into the list on opening, and it sees the keyword table's
+// candidates before the list does.
+class ExtendingCtrl : public CCodeAssistEditCtrl {
+public:
+    ExtendingCtrl() {
+        m_filterMode = true;
+        m_dim = 1;
+    }
+    void OnKeywordListMade(CCodeAssistData& table, std::u16string_view word) override {
+        madeFor = word;
+        table.AddCandidate(u"sequence", u"");
+    }
+    std::u16string madeFor;
+};
+
+TEST(CodeAssistPopup, ASubclassSwitchesAndCandidatesReachTheList) {
+    atest::BasicAssistFixture<ExtendingCtrl> f(u"se");
+    f.ctrl.KeywordComplete(false);
+    EXPECT_EQ(f.ctrl.madeFor, u"se");
+    ASSERT_TRUE(f.ctrl.IsAssistShown());
+    EXPECT_EQ(f.ctrl.HowOpened(), CCodeAssistEditCtrl::OPENED_BY_COMMAND);
+    CCodeAssistList& list = f.ctrl.AssistWnd().List();
+    EXPECT_TRUE(list.FilterMode());
+    ASSERT_NE(list.Shown(), list.Source());
+    EXPECT_EQ(list.Shown()->m_dim, 1);
+    EXPECT_EQ(list.RowCount(), 4);
+    f.Type(u"q");  // filter mode: only the added candidate is left
+    EXPECT_EQ(list.RowCount(), 1);
+    EXPECT_EQ(f.CurrentText(), u"sequence");
+}
+
+// The editor's character spacing widens the list as it widens the text.
+TEST(CodeAssistPopup, TheListIsMeasuredWithTheEditorsCharacterSpacing) {
+    int column[2], window[2];
+    for (int spacing : {0, 5}) {
+        AssistFixture f(u"se");
+        f.ctrl.Disp().Widths().SetCharSpacing(spacing);
+        f.ctrl.KeywordComplete(false);
+        ASSERT_TRUE(f.ctrl.IsAssistShown());
+        CCodeAssistData& shown = *f.ctrl.AssistWnd().List().Shown();
+        EXPECT_EQ(shown.Disp().widths.CharSpacing(), spacing);
+        column[spacing > 0] = shown.GetColWidth(CCodeAssistData::COL_TEXT);
+        RECT r;
+        ::GetWindowRect(f.ctrl.AssistWnd().m_hWnd, &r);
+        window[spacing > 0] = r.right - r.left;
+    }
+    EXPECT_EQ(column[1] - column[0], 5 * 6);  // SELECT, the widest
+    EXPECT_GE(window[1] - window[0], 5 * 6);
 }
 
 }  // namespace
