@@ -40,12 +40,13 @@ struct FileSearch {
     GrepFileSink& sink;
 
     // The lines that next(at) finds a byte of, from at on (npos: no more),
-    // each decoded and, unless confirmed, searched alone. Used only when no
-    // match can reach beyond its line. endLine (when given) gets the number
-    // of the line after the bytes.
+    // each, unless confirmed, searched alone: by the byte automaton when
+    // given one and the line is well-formed UTF-8, else decoded. Used only
+    // when no match can reach beyond its line. endLine (when given) gets the
+    // number of the line after the bytes.
     template <class Next>
     int CandidateLines(KanjiCode code, std::string_view bytes, int firstLine, std::size_t start, bool confirmed,
-                       int* endLine, Next next) {
+                       GrepLineDfa* dfa, int* endLine, Next next) {
         GrepText& one = job.scratch.line;
         const char* b = bytes.data();
         const std::size_t n = bytes.size();
@@ -55,9 +56,14 @@ struct FileSearch {
             const std::size_t ls = LineStartOf(b, at, hit), le = LineEndFrom(b, n, hit);
             line += int(CountLineEnds(b, n, counted, ls));
             counted = ls;
-            one.DecodeLine(b + ls, le - ls, code);
             int found = 1;
-            if (!confirmed) {
+            bool decided = confirmed;
+            if (!decided && dfa && IsWellFormedUtf8(b + ls, le - ls)) {
+                found = dfa->FindHit(b + ls, le - ls, 0, true) != std::string::npos;
+                decided = true;
+            }
+            if (found) one.DecodeLine(b + ls, le - ls, code);
+            if (!decided) {
                 const RegexTextOps ops = RegexLineOps(one);
                 RegexPos pos{0, 0}, end;
                 found = job.pattern->search(job.pattern, &ops, &pos, &end, RegexPos{0, 0x7FFFFFFF});
@@ -79,7 +85,9 @@ struct FileSearch {
     int NeedleLines(KanjiCode code, std::string_view bytes, int firstLine, std::size_t start, std::size_t first,
                     int* endLine) {
         const GrepPrefilter& filter = *job.prefilter;
-        return CandidateLines(code, bytes, firstLine, start, filter.Exact(code), endLine, [&](std::size_t at) {
+        const bool exact = filter.Exact(code);
+        GrepLineDfa* dfa = !exact && IsUTF8Code(code) ? Dfa() : nullptr;
+        return CandidateLines(code, bytes, firstLine, start, exact, dfa, endLine, [&](std::size_t at) {
             const std::size_t hit = first != std::string::npos ? first
                                     : at < bytes.size()        ? filter.FindFrom(code, bytes, at)
                                                                : std::string::npos;
@@ -103,7 +111,7 @@ struct FileSearch {
     // decoded.
     int AutomatonLines(GrepLineDfa& dfa, KanjiCode code, std::string_view bytes, int firstLine, std::size_t start,
                        int* endLine, bool last) {
-        return CandidateLines(code, bytes, firstLine, start, true, endLine, [&](std::size_t at) {
+        return CandidateLines(code, bytes, firstLine, start, true, nullptr, endLine, [&](std::size_t at) {
             return at <= bytes.size() ? dfa.FindHit(bytes.data(), bytes.size(), at, last) : std::string::npos;
         });
     }

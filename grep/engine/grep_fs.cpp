@@ -258,8 +258,8 @@ public:
                 return false;
             }
             filled += std::size_t(got);
-            if (got == 0) {  // the end: what is left is the last block
-                if (filled) take(buffer.data(), filled, true);
+            if (got == 0) {  // the end: what is left is the last block, even when empty
+                take(buffer.data(), filled, true);
                 return true;
             }
             if (filled < window) continue;

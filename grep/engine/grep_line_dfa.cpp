@@ -8,7 +8,11 @@
 #include <emmintrin.h>
 #endif
 
+#include "textengine/cpu_features.h"
 #include "textengine/regex/regex.h"
+#ifdef WENDREL_HAS_X86_EXTENSIONS
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -137,6 +141,33 @@ GrepLineDfa::GrepLineDfa(const CompiledRegex& pattern) {
         return;
     }
     MakeSkip();
+    MakePrefix();
+#ifdef WENDREL_HAS_X86_EXTENSIONS
+    avx2_ = CpuHasAvx2();
+#endif
+}
+
+void GrepLineDfa::MakePrefix() {
+    prefixLength_ = 0;
+    // Only where a line start changes nothing: the skip passes line ends.
+    if (lineStart_ != start_) return;
+    int length = 0;
+    std::vector<int> seeds{root_}, kernel;
+    while (length < int(prefix_.size()) && !Closure(seeds, false, false, kernel) && !kernel.empty()) {
+        int byte = -1;
+        for (int id : kernel) {
+            const NfaState& st = nfa_[std::size_t(id)];
+            if (st.kind != kByte || st.lo != st.hi || (byte >= 0 && st.lo != byte)) byte = -2;
+            if (byte == -2) break;
+            byte = st.lo;
+        }
+        if (byte < 0 || byte == ' ') break;  // a NUL reads as a blank
+        prefix_[std::size_t(length++)] = uint8_t(byte);
+        seeds.clear();
+        for (int id : kernel) seeds.push_back(nfa_[std::size_t(id)].out);
+    }
+    // One byte is no better than the range skip.
+    prefixLength_ = length >= 2 ? length : 0;
 }
 
 int GrepLineDfa::Add(NfaState s) {
@@ -365,21 +396,94 @@ void GrepLineDfa::MakeSkip() {
             while (e + 1 < 256 && leaves_[std::size_t(e + 1)]) ++e;
             if (runs < 3) {
                 skipLo_[std::size_t(runs)] = uint8_t(b);
-                skipHi_[std::size_t(runs)] = uint8_t(e);
+                skipSpan_[std::size_t(runs)] = uint8_t(e - b);
             }
             ++runs;
         }
     skipRanges_ = runs <= 3 ? runs : 0;
 }
 
+#ifdef WENDREL_HAS_X86_EXTENSIONS
+// The first byte from i in any of the ranges lo[r] to lo[r] + span[r], 32
+// bytes at a time; n when none lies before the last 32 bytes' start.
+template <int Ranges>
+__attribute__((target("avx2"))) std::size_t SkipAvx2(const unsigned char* p, std::size_t i, std::size_t n,
+                                                     const uint8_t* lo, const uint8_t* span) {
+    __m256i low[3], width[3];
+    for (int r = 0; r < Ranges; ++r) {
+        low[r] = _mm256_set1_epi8(char(lo[r]));
+        width[r] = _mm256_set1_epi8(char(span[r]));
+    }
+    for (; n - i >= 32; i += 32) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+        __m256i hit = _mm256_setzero_si256();
+        for (int r = 0; r < Ranges; ++r) {
+            const __m256i d = _mm256_sub_epi8(x, low[r]);
+            hit = _mm256_or_si256(hit, _mm256_cmpeq_epi8(_mm256_min_epu8(d, width[r]), d));
+        }
+        if (const unsigned mask = unsigned(_mm256_movemask_epi8(hit))) return i + unsigned(__builtin_ctz(mask));
+    }
+    return i;
+}
+#endif
+
+#ifdef WENDREL_HAS_X86_EXTENSIONS
+// The first place from i where the prefix's bytes (two or three) stand, 32
+// places at a time while 34 bytes remain; else where those places end.
+__attribute__((target("avx2"))) std::size_t PrefixAvx2(const unsigned char* p, std::size_t i, std::size_t n,
+                                                       const uint8_t* prefix, int length) {
+    const __m256i b0 = _mm256_set1_epi8(char(prefix[0])), b1 = _mm256_set1_epi8(char(prefix[1]));
+    const __m256i b2 = _mm256_set1_epi8(char(prefix[length > 2 ? 2 : 1]));
+    const std::size_t shift = length > 2 ? 2 : 1;
+    for (; n - i >= 34; i += 32) {
+        const auto* q = reinterpret_cast<const __m256i*>(p + i);
+        const __m256i x0 = _mm256_loadu_si256(q);
+        const __m256i x1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 1));
+        const __m256i x2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + shift));
+        const __m256i hit = _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(x0, b0), _mm256_cmpeq_epi8(x1, b1)),
+                                             _mm256_cmpeq_epi8(x2, b2));
+        if (const unsigned mask = unsigned(_mm256_movemask_epi8(hit))) return i + unsigned(__builtin_ctz(mask));
+    }
+    return i;
+}
+#endif
+
+std::size_t GrepLineDfa::SkipToPrefix(const unsigned char* p, std::size_t i, std::size_t n) const {
+    const std::size_t length = std::size_t(prefixLength_);
+#ifdef WENDREL_HAS_X86_EXTENSIONS
+    if (avx2_) i = PrefixAvx2(p, i, n, prefix_.data(), prefixLength_);
+#endif
+    // A place the automaton rejects at once costs one step: the bytes
+    // between are searched for the first byte alone.
+    for (; i < n; ++i) {
+        const void* at = std::memchr(p + i, prefix_[0], n - i);
+        if (!at) return n;
+        i = std::size_t(static_cast<const unsigned char*>(at) - p);
+        if (n - i < length) return n;
+        if (std::memcmp(p + i, prefix_.data(), length) == 0) return i;
+    }
+    return n;
+}
+
 std::size_t GrepLineDfa::Skip(const unsigned char* p, std::size_t i, std::size_t n) const {
+    if (prefixLength_) return SkipToPrefix(p, i, n);
+#ifdef WENDREL_HAS_X86_EXTENSIONS
+    if (avx2_) {
+        switch (skipRanges_) {
+        case 1: i = SkipAvx2<1>(p, i, n, skipLo_.data(), skipSpan_.data()); break;
+        case 2: i = SkipAvx2<2>(p, i, n, skipLo_.data(), skipSpan_.data()); break;
+        case 3: i = SkipAvx2<3>(p, i, n, skipLo_.data(), skipSpan_.data()); break;
+        }
+        if (n - i >= 32) return i;
+    }
+#endif
 #ifdef __SSE2__
     if (skipRanges_ > 0) {
         __m128i lo[3], span[3];
         for (int r = 0; r < 3; ++r) {
-            const int k = r < skipRanges_ ? r : 0;
-            lo[r] = _mm_set1_epi8(char(skipLo_[std::size_t(k)]));
-            span[r] = _mm_set1_epi8(char(skipHi_[std::size_t(k)] - skipLo_[std::size_t(k)]));
+            const std::size_t k = std::size_t(r < skipRanges_ ? r : 0);
+            lo[r] = _mm_set1_epi8(char(skipLo_[k]));
+            span[r] = _mm_set1_epi8(char(skipSpan_[k]));
         }
         // In range where (x - lo), unsigned, is at most hi - lo.
         auto in = [&](__m128i x, int r) {

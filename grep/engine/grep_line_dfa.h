@@ -56,7 +56,9 @@ private:
     int Step(int row, int c);
     void ResetCache();
     void MakeSkip();
+    void MakePrefix();
     std::size_t Skip(const unsigned char* p, std::size_t i, std::size_t n) const;
+    std::size_t SkipToPrefix(const unsigned char* p, std::size_t i, std::size_t n) const;
 
     bool usable_ = false;
     std::vector<NfaState> nfa_;
@@ -73,8 +75,13 @@ private:
 
     // Bytes that leave the start state, as up to three ranges (none: no skip).
     int skipRanges_ = 0;
-    std::array<uint8_t, 3> skipLo_{}, skipHi_{};
+    std::array<uint8_t, 3> skipLo_{}, skipSpan_{};
+    bool avx2_ = false;
     std::array<bool, 256> leaves_{};
+    // The bytes every match starts with, when two or three are known and a
+    // line start matters to no match (0: none).
+    std::array<uint8_t, 3> prefix_{};
+    int prefixLength_ = 0;
 
     std::vector<int> mark_, stack_, seeds_, kernel_;
     int stamp_ = 0;

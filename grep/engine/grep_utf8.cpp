@@ -44,9 +44,9 @@ bool WellFormedFrom(const uint8_t* p, std::size_t n, std::size_t i) {
 }
 
 #ifdef WENDREL_HAS_X86_EXTENSIONS
-// Sixteen bytes at a time, by three table lookups on the nibbles of each
-// byte and the one before it; each error kind has its own bit, set only
-// when all three lookups agree on it.
+// 32 bytes at a time, by three table lookups on the nibbles of each byte
+// and the one before it; each error kind has its own bit, set only when all
+// three lookups agree on it.
 enum : uint8_t {
     kTooShort = 1 << 0,   // a lead followed by no continuation
     kTooLong = 1 << 1,    // ASCII followed by a continuation
@@ -60,67 +60,67 @@ enum : uint8_t {
     kCarry = kTooShort | kTooLong | kTwoConts,
 };
 
-__attribute__((target("ssse3"))) inline __m128i Lookup(__m128i nibbles, const uint8_t* table) {
-    return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table)), nibbles);
+// Indexed by the high and low nibbles of a byte and the high nibble of the next.
+alignas(16) const uint8_t firstHigh[16] = {
+    kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong,
+    kTwoConts, kTwoConts, kTwoConts, kTwoConts,
+    kTooShort | kOverlong2, kTooShort, kTooShort | kOverlong3 | kSurrogate,
+    kTooShort | kTooLarge | kTooLarge1000 | kOverlong4};
+alignas(16) const uint8_t firstLow[16] = {
+    kCarry | kOverlong3 | kOverlong2 | kOverlong4, kCarry | kOverlong2, kCarry, kCarry,
+    kCarry | kTooLarge, kCarry | kTooLarge | kTooLarge1000, kCarry | kTooLarge | kTooLarge1000,
+    kCarry | kTooLarge | kTooLarge1000, kCarry | kTooLarge | kTooLarge1000,
+    kCarry | kTooLarge | kTooLarge1000, kCarry | kTooLarge | kTooLarge1000,
+    kCarry | kTooLarge | kTooLarge1000, kCarry | kTooLarge | kTooLarge1000,
+    kCarry | kTooLarge | kTooLarge1000 | kSurrogate, kCarry | kTooLarge | kTooLarge1000,
+    kCarry | kTooLarge | kTooLarge1000};
+alignas(16) const uint8_t secondHigh[16] = {
+    kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort,
+    kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge1000 | kOverlong4,
+    kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge,
+    kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,
+    kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,
+    kTooShort, kTooShort, kTooShort, kTooShort};
+__attribute__((target("avx2"))) inline __m256i Lookup32(__m256i nibbles, const uint8_t* table) {
+    return _mm256_shuffle_epi8(
+        _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table))), nibbles);
 }
 
-__attribute__((target("ssse3"))) __m128i BlockErrors(__m128i input, __m128i prevInput) {
-    alignas(16) static const uint8_t firstHigh[16] = {
-        kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong,
-        kTwoConts, kTwoConts, kTwoConts, kTwoConts,
-        kTooShort | kOverlong2, kTooShort, kTooShort | kOverlong3 | kSurrogate,
-        kTooShort | kTooLarge | kTooLarge1000 | kOverlong4};
-    alignas(16) static const uint8_t firstLow[16] = {
-        kCarry | kOverlong3 | kOverlong2 | kOverlong4, kCarry | kOverlong2, kCarry, kCarry,
-        kCarry | kTooLarge, kCarry | kTooLarge | kTooLarge1000, kCarry | kTooLarge | kTooLarge1000,
-        kCarry | kTooLarge | kTooLarge1000, kCarry | kTooLarge | kTooLarge1000,
-        kCarry | kTooLarge | kTooLarge1000, kCarry | kTooLarge | kTooLarge1000,
-        kCarry | kTooLarge | kTooLarge1000, kCarry | kTooLarge | kTooLarge1000,
-        kCarry | kTooLarge | kTooLarge1000 | kSurrogate, kCarry | kTooLarge | kTooLarge1000,
-        kCarry | kTooLarge | kTooLarge1000};
-    alignas(16) static const uint8_t secondHigh[16] = {
-        kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort,
-        kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge1000 | kOverlong4,
-        kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge,
-        kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,
-        kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,
-        kTooShort, kTooShort, kTooShort, kTooShort};
-    const __m128i low4 = _mm_set1_epi8(0x0F);
-    const __m128i prev1 = _mm_alignr_epi8(input, prevInput, 15);
-    const __m128i special =
-        _mm_and_si128(_mm_and_si128(Lookup(_mm_and_si128(_mm_srli_epi16(prev1, 4), low4), firstHigh),
-                                    Lookup(_mm_and_si128(prev1, low4), firstLow)),
-                      Lookup(_mm_and_si128(_mm_srli_epi16(input, 4), low4), secondHigh));
-    // Bytes that must be a third or fourth byte: two after an E0-FF, three after an F0-FF.
-    const __m128i prev2 = _mm_alignr_epi8(input, prevInput, 14), prev3 = _mm_alignr_epi8(input, prevInput, 13);
-    const __m128i must = _mm_or_si128(_mm_subs_epu8(prev2, _mm_set1_epi8(char(0xE0 - 0x80))),
-                                      _mm_subs_epu8(prev3, _mm_set1_epi8(char(0xF0 - 0x80))));
-    return _mm_xor_si128(_mm_and_si128(must, _mm_set1_epi8(char(0x80))), special);
+__attribute__((target("avx2"))) __m256i BlockErrors32(__m256i input, __m256i prevInput) {
+    const __m256i low4 = _mm256_set1_epi8(0x0F);
+    const __m256i joined = _mm256_permute2x128_si256(prevInput, input, 0x21);
+    const __m256i prev1 = _mm256_alignr_epi8(input, joined, 15);
+    const __m256i special = _mm256_and_si256(
+        _mm256_and_si256(Lookup32(_mm256_and_si256(_mm256_srli_epi16(prev1, 4), low4), firstHigh),
+                         Lookup32(_mm256_and_si256(prev1, low4), firstLow)),
+        Lookup32(_mm256_and_si256(_mm256_srli_epi16(input, 4), low4), secondHigh));
+    const __m256i prev2 = _mm256_alignr_epi8(input, joined, 14), prev3 = _mm256_alignr_epi8(input, joined, 13);
+    const __m256i must = _mm256_or_si256(_mm256_subs_epu8(prev2, _mm256_set1_epi8(char(0xE0 - 0x80))),
+                                         _mm256_subs_epu8(prev3, _mm256_set1_epi8(char(0xF0 - 0x80))));
+    return _mm256_xor_si256(_mm256_and_si256(must, _mm256_set1_epi8(char(0x80))), special);
 }
 
-inline bool AnySet(__m128i x) { return _mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_setzero_si128())) != 0xFFFF; }
-
-__attribute__((target("ssse3"))) bool WellFormedBlocks(const uint8_t* p, std::size_t n) {
-    __m128i prev = _mm_setzero_si128(), errors = _mm_setzero_si128();
+__attribute__((target("avx2"))) bool WellFormedBlocks(const uint8_t* p, std::size_t n) {
+    __m256i prev = _mm256_setzero_si256(), errors = _mm256_setzero_si256();
     std::size_t i = 0;
-    for (; n - i >= 16; i += 16) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    for (; n - i >= 32; i += 32) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
         // An ASCII block after a block that ended a character needs no lookups.
-        if (_mm_movemask_epi8(x) == 0 && _mm_movemask_epi8(prev) == 0) {
+        if (!_mm256_movemask_epi8(x) && !_mm256_movemask_epi8(prev)) {
             prev = x;
             continue;
         }
-        errors = _mm_or_si128(errors, BlockErrors(x, prev));
+        errors = _mm256_or_si256(errors, BlockErrors32(x, prev));
         prev = x;
-        if (AnySet(errors)) return false;
+        if (!_mm256_testz_si256(errors, errors)) return false;
     }
     // The rest, then blanks: a character cut short at the end meets ASCII.
-    alignas(16) uint8_t tail[16] = {};
+    uint8_t tail[32] = {};
     std::memcpy(tail, p + i, n - i);
-    const __m128i x = _mm_load_si128(reinterpret_cast<const __m128i*>(tail));
-    errors = _mm_or_si128(errors, BlockErrors(x, prev));
-    if (n - i > 13) errors = _mm_or_si128(errors, BlockErrors(_mm_setzero_si128(), x));
-    return !AnySet(errors);
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tail));
+    errors = _mm256_or_si256(errors, BlockErrors32(x, prev));
+    if (n - i > 29) errors = _mm256_or_si256(errors, BlockErrors32(_mm256_setzero_si256(), x));
+    return _mm256_testz_si256(errors, errors);
 }
 #endif
 
@@ -129,7 +129,7 @@ __attribute__((target("ssse3"))) bool WellFormedBlocks(const uint8_t* p, std::si
 bool IsWellFormedUtf8(const char* bytes, std::size_t size) {
     const auto* p = reinterpret_cast<const uint8_t*>(bytes);
 #ifdef WENDREL_HAS_X86_EXTENSIONS
-    if (CpuHasSsse3()) return WellFormedBlocks(p, size);
+    if (CpuHasAvx2()) return WellFormedBlocks(p, size);
 #endif
     return WellFormedFrom(p, size, 0);
 }

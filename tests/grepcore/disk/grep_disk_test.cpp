@@ -162,20 +162,43 @@ TEST_F(GrepDisk, BlocksNumberLinesAsTheTextDecodes) {
         ++decoded;
     }
     Write(dir / "big.txt", text);
+    // Searched decoded, and as bytes where a block is well-formed.
+    for (const char16_t* pattern : {u"^[0-9].[h]", u"^[0-9][ ][h]"}) {
+        LinesOutput out;
+        GrepParams params;
+        params.resultView = &out;
+        params.folder = dir.u16string();
+        params.searchText = pattern;
+        params.regularExpression = true;
+        params.encoding = KanjiCode::UTF8NoSig;
+        ASSERT_EQ(GrepThreadProc(params), GREP_DONE);
+        std::vector<int> got;
+        for (const auto& l : out.lines) {
+            const std::size_t open = l.find(u'('), close = l.find(u')');
+            got.push_back(std::stoi(std::string(l.begin() + open + 1, l.begin() + close)));
+        }
+        EXPECT_EQ(got, want) << std::string(pattern, pattern + 12);
+    }
+}
+
+// A big file whose last line end closes a block exactly still has the empty
+// line after it, as a small file has: a pattern matching the empty text
+// finds it there too.
+TEST_F(GrepDisk, ABigFileEndingWithABlockKeepsItsLastEmptyLine) {
+    const fs::path dir = root_ / "exact";
+    fs::create_directory(dir);
+    std::string text;
+    while (text.size() < (std::size_t(384) << 10)) text += std::string(1023, 'x') + "\n";
+    Write(dir / "big.txt", text);
     LinesOutput out;
     GrepParams params;
     params.resultView = &out;
     params.folder = dir.u16string();
-    params.searchText = u"^[0-9].[h]";
+    params.searchText = u"^";
     params.regularExpression = true;
-    params.encoding = KanjiCode::UTF8NoSig;
     ASSERT_EQ(GrepThreadProc(params), GREP_DONE);
-    std::vector<int> got;
-    for (const auto& l : out.lines) {
-        const std::size_t open = l.find(u'('), close = l.find(u')');
-        got.push_back(std::stoi(std::string(l.begin() + open + 1, l.begin() + close)));
-    }
-    EXPECT_EQ(got, want);
+    ASSERT_EQ(out.lines.size(), 384u + 1);
+    EXPECT_EQ(out.lines.back(), dir.u16string() + u"/big.txt(385): \n");
 }
 
 // A file over the size limit is refused before it is read.

@@ -52,6 +52,9 @@ TEST(GrepUtf8, WellFormedOnlyWhenEveryCharacterDecodesInItsShortestForm) {
         {"abc\xE3\x81", false},               // cut short at the end
         {"abcdefghijklm\xE3\x81", false},     // ... in the last block's last bytes
         {"abcdefghijklmno\xE3", false},
+        {std::string(29, 'a') + "\xE3\x81", false},  // ... in the short rest after whole blocks
+        {std::string(30, 'a') + "\xE3\x81", false},  // ... in a whole block, nothing after it
+        {std::string(29, 'a') + "\xE3\x81\x82", true},
         {"\x80", false},                      // a continuation with no lead
         {"\xE3\x81\x82\x81", false},
     };
@@ -150,6 +153,7 @@ TEST(GrepLineDfa, HitLinesAreTheRegexSearchs) {
                                   std::string(1, '\0'), "\n", "\r", "\r\n", "\n\n"};
     std::mt19937 random(3);
     for (const Case& c : cases) {
+        AllowCpuExtensions((&c - cases) % 2 == 0);  // the byte skips of either width
         std::unique_ptr<CompiledRegex, RegexFree> re(regex_compile(c.pattern.c_str(), c.flags));
         ASSERT_TRUE(re) << EncodeText(KanjiCode::UTF8NoSig, c.pattern);
         GrepLineDfa dfa(*re);
@@ -163,6 +167,7 @@ TEST(GrepLineDfa, HitLinesAreTheRegexSearchs) {
                 << EncodeText(KanjiCode::UTF8NoSig, c.pattern) << " in [" << text << "]";
         }
     }
+    AllowCpuExtensions(true);
 }
 
 }  // namespace
