@@ -170,4 +170,23 @@ TEST(GrepLineDfa, HitLinesAreTheRegexSearchs) {
     AllowCpuExtensions(true);
 }
 
+// A pattern whose automaton needs more states than are kept: the states
+// are made afresh mid-line and the hits stay the regex search's.
+TEST(GrepLineDfa, StatesMadeAfreshKeepTheHits) {
+    std::unique_ptr<CompiledRegex, RegexFree> re(regex_compile(u"[ab]*a[ab]{12}c", 0));
+    ASSERT_TRUE(re);
+    GrepLineDfa dfa(*re);
+    ASSERT_TRUE(dfa.Usable());
+    std::mt19937 random(9);
+    for (int round = 0; round < 20; ++round) {
+        std::string text;
+        // Runs of about 40 a and b: every mix of the last 13 is a state.
+        for (int i = 0; i < 20000; ++i) {
+            const unsigned r = random() % 2000;
+            text += r < 50 ? 'c' : r == 50 && round % 2 ? '\n' : "ab"[r % 2];
+        }
+        ASSERT_EQ(AutomatonHits(dfa, text), RegexHits(re.get(), text)) << round;
+    }
+}
+
 }  // namespace
