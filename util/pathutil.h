@@ -46,7 +46,7 @@ struct ProgramCommand {
 ProgramCommand BuildProgramCommand(const std::u16string& program, const std::u16string& target);
 
 // Whether the program is a batch file, which cmd.exe runs: it expands
-// %NAME% in the command line and ends a quoted argument at any quote.
+// %NAME% in its arguments and ends a quoted argument at any quote.
 bool IsBatchProgram(std::u16string_view application);
 
 // arg in double quotes, with its quotes and the backslashes before them

@@ -178,8 +178,19 @@ bool ExecBrowser(const wchar_t* browser, const wchar_t* target) {
         ShowMessageBox(nullptr, text.c_str(), L"Error", MB_OK | MB_ICONWARNING);
         return false;
     }
+    // cmd.exe, which runs a batch file, would expand %NAME% inside the name
+    // (and under Wine even within a variable's value), and a quote would end
+    // the name early: such a name is refused rather than passed changed.
+    const std::wstring name(OrEmpty(target));
+    if (IsBatchProgram(command.application) && name.find_first_of(L"%\"") != std::wstring::npos) {
+        const std::wstring text = L"ブラウザがバッチファイルのため、「%」や「\"」を含む名前は渡せません。\n" + name +
+                                  L"\nファイル名を変えるか、ツール→オプション→設定タブでブラウザのプログラムを直接指定してください。";
+        ShowMessageBox(nullptr, text.c_str(), L"Error", MB_OK | MB_ICONWARNING);
+        return false;
+    }
     const std::wstring line = ToWide(command.commandLine);
-    if (StartProcess(line.c_str(), nullptr, false, application.c_str())) return true;
+    const bool started = StartProcess(line.c_str(), nullptr, false, application.c_str());
+    if (started) return true;
     ShowMessageBox(nullptr,
                    L"アプリケーションの起動に失敗しました。\n"
                    L"ツール→オプション→設定タブで，ブラウザの設定を確認してください。",

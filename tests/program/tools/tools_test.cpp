@@ -226,6 +226,52 @@ TEST_F(Tools, PreviewSavesTheFileFirstAndStartsTheConfiguredBrowserForReal) {
     EXPECT_TRUE(boxes.empty());
 }
 
+// cmd.exe runs a batch file and expands %NAME% in what it is given: a name
+// it would change is refused with a word of why, any other name arrives.
+TEST_F(Tools, ABatchFileBrowserGetsThePageOrARefusalButNeverAnExpandedName) {
+    SetProcessStartHandler(nullptr);
+    const std::wstring record = editor_.dir + L"batch_record.txt";
+    const std::wstring batch = editor_.dir + L"Program Files\\browse.bat";
+    // The batch writes its first argument, unquoted, where the test looks.
+    wtest::WriteBytes(batch, "@echo off\r\n>\"%WENDREL_TOOLS_TEST_RECORD%\" echo %~1\r\n");
+    editor_.app->Context().settings.browserIe = ToU16(batch);
+    struct Case {
+        const wchar_t* name;
+        bool passed;
+    } cases[] = {{L"plain page.html", true}, {L"pct%PATH%x.html", false}, {L"100%.html", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(wtest::Utf8(c.name));
+        const std::wstring page = editor_.dir + c.name;
+        wtest::WriteBytes(page, "<p>page</p>");
+        ASSERT_NE(editor_.app->OpenDocumentFile(page.c_str()), nullptr);
+        boxes.clear();
+        ::DeleteFileW(record.c_str());
+        ::SetEnvironmentVariableW(kRecordVariable, record.c_str());
+        Run(ID_TOOL_BROWSER_IE);
+        if (c.passed) {
+            wtest::WaitUntil([&] { return ::GetFileAttributesW(record.c_str()) != INVALID_FILE_ATTRIBUTES; }, 30000);
+            EXPECT_EQ(wtest::ReadBytes(record), wtest::Utf8(page) + "\r\n");
+            EXPECT_TRUE(boxes.empty());
+        } else {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_NE(boxes[0].text.find(L"バッチファイル"), std::wstring::npos);
+            EXPECT_NE(boxes[0].text.find(page), std::wstring::npos);
+            EXPECT_EQ(::GetFileAttributesW(record.c_str()), INVALID_FILE_ATTRIBUTES) << "started all the same";
+        }
+        ::SetEnvironmentVariableW(kRecordVariable, nullptr);
+        doc->CloseCurrentFile(false);
+    }
+    // A quote would end the name early.
+    boxes.clear();
+    SetProcessStartHandler([this](const ProcessStartRequest& r) {
+        started.push_back(r);
+        return true;
+    });
+    EXPECT_FALSE(ExecBrowser(batch.c_str(), L"http://example.com/\"q\""));
+    EXPECT_TRUE(started.empty());
+    EXPECT_EQ(boxes.size(), 1u);
+}
+
 TEST_F(Tools, PreviewOfANewFileAsksForANameAndACancelStartsNothing) {
     Run(ID_FILE_NEW);
     SetText(u"<b>new</b>");

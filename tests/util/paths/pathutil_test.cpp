@@ -161,4 +161,10 @@ TEST(ShortenPathMiddle, KeepsTheRootAndTheNameAndCutsTheMiddle) {
     }
 }
 
+TEST(CommandLines, BatchFilesAreKnownByTheirExtensionInAnyCase) {
+    for (const char16_t* path : {u"C:\\b\\open.bat", u"C:\\b\\OPEN.CMD", u"x.Bat"}) EXPECT_TRUE(IsBatchProgram(path));
+    for (const char16_t* path : {u"C:\\b\\web.exe", u"C:\\x.bat\\web", u"C:\\b\\bat", u"a.batch"})
+        EXPECT_FALSE(IsBatchProgram(path));
+}
+
 }  // namespace
