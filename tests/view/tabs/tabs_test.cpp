@@ -482,6 +482,50 @@ TEST_F(Tabs, ClosingSeveralAsksForEachModifiedFileAndActsOnEveryAnswer) {
     }
 }
 
+// A file deep in folders: the question shows its name and the question
+// itself, the middle of the path cut, and every word of it in the box.
+TEST_F(Tabs, TheCloseQuestionForALongPathShowsTheNameAndTheQuestion) {
+    std::wstring folder = root;
+    for (const wchar_t* part : {L"\\a very long folder name for the first level",
+                                L"\\second level folder with a long name too",
+                                L"\\third level of folders for the test", L"\\fourth level of folders",
+                                L"\\and a fifth one"}) {
+        folder += part;
+        ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr));
+    }
+    const std::wstring path = wtest::WriteFileIn(folder, L"報告書の最終版.txt", "text");
+    ASSERT_GE(path.size(), 200u);
+    Open({L"keep.txt"});
+    ASSERT_TRUE(doc->OnOpenDocument(path.c_str()));
+    TypeIn(path);
+    view->Tabs().ActivateTab(0);
+    bool fits = false;
+    std::wstring shown;
+    SetModalDialogHandler([&](const ModalDialogRequest& r) {
+        HWND text = ::GetDlgItem(r.dialog, IDC_QUERY_CLOSE_TEXT);
+        wchar_t buffer[1024] = {};
+        ::GetWindowTextW(text, buffer, 1024);
+        shown = buffer;
+        // The text as the static control lays it out, in its font.
+        RECT box{};
+        ::GetClientRect(text, &box);
+        RECT need = box;
+        HDC dc = ::GetDC(text);
+        HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(text, WM_GETFONT, 0, 0)));
+        ::DrawTextW(dc, buffer, -1, &need, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+        ::SelectObject(dc, old);
+        ::ReleaseDC(text, dc);
+        fits = need.right <= box.right && need.bottom <= box.bottom;
+        ::SendMessageW(::GetDlgItem(r.dialog, IDNO), BM_CLICK, 0, 0);
+    });
+    Command(ID_TAB_CLOSE_RIGHT);
+    EXPECT_TRUE(fits) << "cut off: " << wtest::Utf8(shown);
+    EXPECT_EQ(shown.find(root.substr(0, 3)), 0u) << "the drive stays";
+    EXPECT_NE(shown.find(L"…"), std::wstring::npos);
+    EXPECT_NE(shown.find(L"\\報告書の最終版.txtへの変更を保存しますか？"), std::wstring::npos) << wtest::Utf8(shown);
+    EXPECT_EQ(Titles(), std::vector<std::wstring>{L"keep.txt"});
+}
+
 TEST_F(Tabs, CloseOthersClosesBothSidesAndCloseAllUsesTheSameQuestion) {
     const auto paths = Open({L"l.txt", L"mid.txt", L"r.txt"});
     TypeIn(paths[0]);
