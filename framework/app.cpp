@@ -75,6 +75,14 @@ CDocument* CWinApp::OpenDocumentFile(const wchar_t* path) {
     return document;
 }
 
+void CWinApp::EnableShellOpen() {
+    wchar_t path[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring name = path;
+    name = name.substr(name.find_last_of(L"\\/") + 1);
+    shellOpenName_ = name.substr(0, name.rfind(L'.'));
+}
+
 void CWinApp::OnFileNew() {
     if (!templates_.empty()) templates_.front()->OpenDocumentFile(nullptr);
 }

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "framework/cmdtarget.h"
@@ -56,6 +57,11 @@ public:
     void AddDocTemplate(std::unique_ptr<CDocTemplate> docTemplate);
     const std::vector<std::unique_ptr<CDocTemplate>>& GetDocTemplates() const { return templates_; }
     virtual CDocument* OpenDocumentFile(const wchar_t* path);
+    // Lets the main window open files for the shell by dynamic data
+    // exchange, under the program's name (framework/shell_open.h).
+    void EnableShellOpen();
+    bool ShellOpenEnabled() const { return !shellOpenName_.empty(); }
+    const std::wstring& ShellOpenName() const { return shellOpenName_; }
     // ID_FILE_NEW: a new document from the first template.
     virtual void OnFileNew();
     // Before the program ends: every document may stop it.
@@ -92,6 +98,7 @@ public:
     void SetExitCode(int code) { exitCode_ = code; }
 
 private:
+    std::wstring shellOpenName_;
     std::vector<std::unique_ptr<CDocTemplate>> templates_;
     CString profileFile_;
     std::vector<CString> recentFiles_;

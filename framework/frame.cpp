@@ -11,6 +11,7 @@
 #include "framework/cmdids.h"
 #include "framework/doc.h"
 #include "framework/resource_text.h"
+#include "framework/shell_open.h"
 
 namespace {
 
@@ -414,6 +415,8 @@ void CFrameWnd::OnDestroy() {
 }
 
 LRESULT CFrameWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    LRESULT answered = 0;
+    if (HandleShellOpenMessage(m_hWnd, msg, wParam, lParam, answered)) return answered;
     switch (msg) {
     case WM_SIZE:
         CWnd::WindowProc(msg, wParam, lParam);

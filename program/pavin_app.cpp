@@ -102,6 +102,7 @@ BOOL CPavinApp::InitInstance() {
     AddDocTemplate(std::make_unique<CSingleDocTemplate>(
         IDR_MAINFRAME, [this] { return new CPavinDoc(context_); }, [this] { return new CMainFrame(context_); },
         [this] { return new CPavinView(context_); }));
+    EnableShellOpen();
 
     Step("command line");
     const std::wstring arguments = m_lpCmdLine ? m_lpCmdLine : L"";

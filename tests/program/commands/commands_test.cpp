@@ -9,8 +9,10 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <dde.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -34,7 +36,9 @@
 #include "framework/wide.h"
 #include "tests/support/clipboard.h"
 #include "tests/support/editor_program.h"
+#include "tests/support/system_dialog.h"
 #include "tests/support/test_files.h"
+#include "tests/support/wait_until.h"
 #include "textengine/kanjicode.h"
 #include "view/pavin_view.h"
 
@@ -242,32 +246,8 @@ TEST_F(Commands, SaveFormOffersTheFileFormatAndItsChoiceReachesTheBytes) {
 
 // ---- The real common dialog, answered from a timer inside its modal loop.
 
-std::function<void(HWND)> g_dialogScript;
-
-BOOL CALLBACK FindShownDialog(HWND hwnd, LPARAM out) {
-    wchar_t cls[16] = {};
-    ::GetClassNameW(hwnd, cls, 16);
-    if (wcscmp(cls, L"#32770") == 0 && ::IsWindowVisible(hwnd)) {
-        *reinterpret_cast<HWND*>(out) = hwnd;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-void CALLBACK DialogTick(HWND, UINT, UINT_PTR id, DWORD) {
-    HWND dialog = nullptr;
-    ::EnumThreadWindows(::GetCurrentThreadId(), FindShownDialog, reinterpret_cast<LPARAM>(&dialog));
-    if (!dialog) return;
-    ::KillTimer(nullptr, id);
-    g_dialogScript(dialog);
-}
-
-// Runs dialog with script acting on the system's dialog window; the script
-// ends it (OK or Cancel).
 INT_PTR RunRealDialog(CPlacesBarFileDlg& dialog, std::function<void(HWND)> script) {
-    g_dialogScript = std::move(script);
-    ::SetTimer(nullptr, 0, 50, DialogTick);
-    return dialog.DoModal();
+    return wtest::AnswerSystemDialog([&] { return dialog.DoModal(); }, std::move(script));
 }
 
 BOOL CALLBACK FindTemplateChild(HWND hwnd, LPARAM out) {
@@ -617,6 +597,104 @@ TEST_F(Commands, FontSizeStepsAlongTheFacesSizesAndStopsAtTheEnds) {
 }
 
 // ---- Other programs and documents.
+
+// ---- Shell open: the conversation a file association holds with a
+// running editor, from a client window of the test's own.
+
+struct DdeClient {
+    HWND server = nullptr;
+    int acks = -1;  // the last execute's answer: 1 done, 0 refused
+    bool terminated = false;
+};
+DdeClient g_dde;
+
+LRESULT CALLBACK DdeClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+    case WM_DDE_ACK:
+        if (!g_dde.server) {  // the answer to the initiate: two atoms
+            g_dde.server = reinterpret_cast<HWND>(wParam);
+            ::GlobalDeleteAtom(LOWORD(lParam));
+            ::GlobalDeleteAtom(HIWORD(lParam));
+        } else {
+            UINT_PTR status = 0, commands = 0;
+            ::UnpackDDElParam(WM_DDE_ACK, lParam, &status, &commands);
+            ::FreeDDElParam(WM_DDE_ACK, lParam);
+            ::GlobalFree(reinterpret_cast<HGLOBAL>(commands));
+            g_dde.acks = (status & 0x8000) ? 1 : 0;
+        }
+        return 0;
+    case WM_DDE_TERMINATE:
+        g_dde.terminated = true;
+        return 0;
+    }
+    return ::DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+// Initiates on (service, topic); true when the frame answered.
+bool DdeInitiate(HWND client, HWND frame, const wchar_t* service, const wchar_t* topic) {
+    g_dde = {};
+    const ATOM s = ::GlobalAddAtomW(service), t = ::GlobalAddAtomW(topic);
+    ::SendMessageW(frame, WM_DDE_INITIATE, reinterpret_cast<WPARAM>(client), MAKELPARAM(s, t));
+    ::GlobalDeleteAtom(s);
+    ::GlobalDeleteAtom(t);
+    return g_dde.server == frame;
+}
+
+TEST_F(Commands, ShellOpenByDdeOpensTheNamedFilesAndRefusesOtherCommands) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DdeClientProc;
+    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"wendrel_test_dde_client";
+    ::RegisterClassW(&wc);
+    HWND client = ::CreateWindowW(wc.lpszClassName, L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                                  wc.hInstance, nullptr);
+    ASSERT_NE(client, nullptr);
+    // The program's own name (this test program's here), in any case.
+    std::wstring service = app->ShellOpenName();
+    ASSERT_FALSE(service.empty());
+    ::CharUpperW(service.data());
+    EXPECT_FALSE(DdeInitiate(client, frame->m_hWnd, service.c_str(), L"other topic"));
+    EXPECT_FALSE(DdeInitiate(client, frame->m_hWnd, L"another program", L"system"));
+
+    const std::wstring one = File(L"dde one.txt", "one"), two = File(L"dde two.txt", "two");
+    const std::wstring three = File(L"dde (3).txt", "three");
+    struct Case {
+        std::wstring commands;
+        int ack;
+        std::vector<std::wstring> opened;  // the last ones open, in order
+    } cases[] = {
+        {L"[open(\"" + one + L"\")]", 1, {one}},
+        {L"[open(\"" + two + L"\")] [OPEN(\"" + three + L"\")]", 1, {two, three}},
+        {L"[print(\"" + one + L"\")]", 0, {}},
+        {L"[open(\"" + one + L"\")", 0, {}},
+        {L"open " + one, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(wtest::Utf8(c.commands));
+        ASSERT_TRUE(DdeInitiate(client, frame->m_hWnd, service.c_str(), L"System"));
+        const std::vector<std::wstring> before = OpenPaths();
+        const std::size_t bytes = (c.commands.size() + 1) * sizeof(wchar_t);
+        HGLOBAL commands = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, bytes);
+        std::memcpy(::GlobalLock(commands), c.commands.c_str(), bytes);
+        ::GlobalUnlock(commands);
+        ::PostMessageW(g_dde.server, WM_DDE_EXECUTE, reinterpret_cast<WPARAM>(client),
+                       reinterpret_cast<LPARAM>(commands));
+        ASSERT_TRUE(wtest::WaitUntil([] { return g_dde.acks >= 0; }));
+        EXPECT_EQ(g_dde.acks, c.ack);
+        const std::vector<std::wstring> after = OpenPaths();
+        if (c.opened.empty()) {
+            EXPECT_EQ(after, before);
+        } else {
+            ASSERT_GE(after.size(), c.opened.size());
+            EXPECT_EQ(std::vector<std::wstring>(after.end() - c.opened.size(), after.end()), c.opened);
+            EXPECT_EQ(Doc()->GetCurrentPath(), c.opened.back());
+        }
+        ::PostMessageW(g_dde.server, WM_DDE_TERMINATE, reinterpret_cast<WPARAM>(client), 0);
+        EXPECT_TRUE(wtest::WaitUntil([] { return g_dde.terminated; }));
+    }
+    EXPECT_TRUE(boxes.empty());
+    ::DestroyWindow(client);
+}
 
 TEST_F(Commands, NewWindowAndAssociationToolStartByQuotedFullPaths) {
     wchar_t module[MAX_PATH] = {};
