@@ -19,10 +19,12 @@
 #include "app/resource.h"
 #include "app/base/winutil.h"
 #include "editctrl/edit_ctrl.h"
+#include "framework/cmdids.h"
 #include "framework/seams.h"
 #include "framework/wide.h"
 #include "view/core/option_values.h"
 #include "view/option_sheet.h"
+#include "view/view_print.h"
 
 namespace {
 
@@ -226,6 +228,8 @@ void CPavinApp::OnFavorites() {
     for (const std::wstring& path : dialog.m_paths) OpenDocumentFile(path.c_str());
 }
 
+void CPavinApp::OnPrintSetup() { RunPrintSetup(MainWindow(), context_.printerMemory); }
+
 void CPavinApp::OnAbout() {
     CAboutDlg dialog;
     dialog.DoModal(MainWindow());
@@ -283,6 +287,7 @@ bool CPavinApp::OnCmdMsg(UINT id, CCmdUI* ui) {
         {ID_FILE_FAVORITES, [](CPavinApp& a) { a.OnFavorites(); }},
         {ID_TOOL_OPTION, [](CPavinApp& a) { a.OnOption(); }},
         {ID_APP_ABOUT, [](CPavinApp& a) { a.OnAbout(); }},
+        {ID_FILE_PRINT_SETUP, [](CPavinApp& a) { a.OnPrintSetup(); }},
     };
     for (const Command& c : kCommands) {
         if (c.id != id) continue;

@@ -64,6 +64,7 @@ private:
     void OnRunMacroFile();
     void OnRunClipboardMacro();
     void OnAbout();
+    void OnPrintSetup();
     void OnFavorites();
     void OnOption();
     bool NewDocumentWithPath(const std::wstring& path) override;

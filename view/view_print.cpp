@@ -1,9 +1,13 @@
 #include "view/view_print.h"
 
+#include <commdlg.h>
+
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/app_context.h"
 #include "app/pavin_doc.h"
 #include "app/profile/app_settings.h"
 #include "editctrl/edit_ctrl.h"
@@ -31,6 +35,26 @@ constexpr wchar_t kNoPrinterText[] =
 
 void Tell(HWND owner, const wchar_t* text, UINT icon) { ShowMessageBox(owner, text, kCaption, MB_OK | icon); }
 
+// A dialog with nothing to choose would explain nothing. (When the list
+// can't be had the dialogs say why.)
+bool HasPrintersOrTell(HWND owner) {
+    std::vector<std::wstring> printers;
+    DWORD error = 0;
+    if (!EnumPrinterNames(printers, error) || !printers.empty()) return true;
+    Tell(owner, kNoPrinterText, MB_ICONINFORMATION);
+    return false;
+}
+
+// A movable memory block holding bytes; null when there are none.
+HGLOBAL GlobalCopy(const std::vector<BYTE>& bytes) {
+    if (bytes.empty()) return nullptr;
+    HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+    if (!block) return nullptr;
+    std::memcpy(::GlobalLock(block), bytes.data(), bytes.size());
+    ::GlobalUnlock(block);
+    return block;
+}
+
 void TellFailure(HWND owner, DWORD error) {
     std::wstring text = L"印刷できませんでした。";
     if (error) text += L"\n" + SystemErrorText(error);
@@ -44,13 +68,7 @@ void PrintCurrentFile(CPavinView& view, CEditCtrl& editor) {
     if (!profile || !source) return;
     const HWND owner = ::GetAncestor(view.m_hWnd, GA_ROOT);
 
-    // A dialog with nothing to choose would explain nothing.
-    std::vector<std::wstring> printers;
-    DWORD listError = 0;
-    if (EnumPrinterNames(printers, listError) && printers.empty()) {
-        Tell(owner, kNoPrinterText, MB_ICONINFORMATION);
-        return;
-    }
+    if (!HasPrintersOrTell(owner)) return;
 
     CPrintDlg dialog(*profile, view.Context().printerMemory);
     dialog.m_wrapMode = WrapModeFromNumber(view.Context().settings.lineMode);
@@ -136,4 +154,29 @@ bool RunPrintCommand(CPavinView& view, UINT id, CCmdUI* ui) {
     }
     if (editor) PrintCurrentFile(view, *editor);
     return true;
+}
+
+void RunPrintSetup(HWND owner, PrinterMemory& memory) {
+    if (!HasPrintersOrTell(owner)) return;
+    PRINTDLGW setup{};
+    setup.lStructSize = sizeof(setup);
+    setup.hwndOwner = owner;
+    setup.Flags = PD_PRINTSETUP;
+    setup.hDevMode = GlobalCopy(memory.devMode);
+    if (::PrintDlgW(&setup)) {
+        const auto* names = setup.hDevNames ? static_cast<const DEVNAMES*>(::GlobalLock(setup.hDevNames)) : nullptr;
+        const auto* settings = setup.hDevMode ? static_cast<const DEVMODEW*>(::GlobalLock(setup.hDevMode)) : nullptr;
+        if (names && settings) {
+            const auto* bytes = reinterpret_cast<const BYTE*>(settings);
+            memory.name = reinterpret_cast<const wchar_t*>(names) + names->wDeviceOffset;
+            memory.devMode.assign(bytes, bytes + settings->dmSize + settings->dmDriverExtra);
+        }
+        if (names) ::GlobalUnlock(setup.hDevNames);
+        if (settings) ::GlobalUnlock(setup.hDevMode);
+    } else if (const DWORD error = ::CommDlgExtendedError()) {
+        const std::wstring text = L"プリンタの設定を開けませんでした。(エラー " + std::to_wstring(error) + L")";
+        Tell(owner, text.c_str(), MB_ICONERROR);
+    }
+    if (setup.hDevMode) ::GlobalFree(setup.hDevMode);
+    if (setup.hDevNames) ::GlobalFree(setup.hDevNames);
 }

@@ -8,6 +8,7 @@
 
 class CCmdUI;
 class CEditData;
+struct PrinterMemory;
 class CPavinView;
 class CPrintLayout;
 
@@ -19,3 +20,9 @@ bool RunPrintCommand(CPavinView& view, UINT id, CCmdUI* ui);
 // with the error code (0 when the system gave none) when the document was
 // not printed whole. The layout's font is put back either way.
 bool PrintDocument(HDC dc, CPrintLayout& layout, const CEditData& data, const std::wstring& name, DWORD& error);
+
+// The system's print-setup dialog, starting on the printer remembered for
+// the run; its choice (printer and driver settings) is remembered in its
+// place, so the print dialog offers it next. Without printers the user is
+// told how to add one.
+void RunPrintSetup(HWND owner, PrinterMemory& memory);

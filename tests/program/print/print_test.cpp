@@ -29,6 +29,7 @@
 #include "framework/seams.h"
 #include "framework/wide.h"
 #include "tests/support/editor_program.h"
+#include "tests/support/system_dialog.h"
 #include "tests/support/test_files.h"
 #include "view/pavin_view.h"
 #include "view/print_dlg.h"
@@ -220,6 +221,11 @@ TEST_F(Print, WithoutPrintersTheUserIsToldHowToAddOneInsteadOfADeadDialog) {
     EXPECT_EQ(boxes[0].text.rfind(L"プリンタがインストールされていません。", 0), 0u) << "says what is missing";
     EXPECT_NE(boxes[0].text.find(L"プリンターとスキャナー"), std::wstring::npos) << "and where to add one";
     EXPECT_FALSE(Told(L"印刷しました"));
+    // The printer setup says the same.
+    boxes.clear();
+    editor_.app->OnCmdMsg(ID_FILE_PRINT_SETUP, nullptr);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.rfind(L"プリンタがインストールされていません。", 0), 0u);
 }
 
 TEST_F(Print, DialogShowsThePrintSettingsHeldToItsRangesAndOkKeepsThem) {
@@ -308,6 +314,29 @@ TEST_F(Print, WithoutAChoiceTheDefaultPrinterIsTaken) {
     EXPECT_EQ(seen.printer, DefaultPrinterName());
     EXPECT_FALSE(seen.printer.empty());
     EXPECT_TRUE(seen.okEnabled);
+}
+
+TEST_F(Print, PrintSetupRemembersThePrinterChosenThereForThePrintDialog) {
+    NEED_PRINTER();
+    std::wstring shown;
+    // The system's print-setup dialog, answered from inside its loop.
+    wtest::AnswerSystemDialog([&] { return editor_.app->OnCmdMsg(ID_FILE_PRINT_SETUP, nullptr); },
+                              [&](HWND dialog) {
+                                  wchar_t caption[64] = {};
+                                  ::GetWindowTextW(dialog, caption, 64);
+                                  shown = caption;
+                                  ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+                              });
+    EXPECT_FALSE(shown.empty()) << "no setup dialog";
+    const PrinterMemory& memory = editor_.app->Context().printerMemory;
+    EXPECT_EQ(memory.name, DefaultPrinterName());
+    EXPECT_FALSE(memory.devMode.empty());
+    // The print dialog offers it first, over the file's choice.
+    Ini().WriteString(u"PRINT", u"PRINTER_NAME", u"no such printer");
+    const DialogView seen = PrintWith(nullptr, IDCANCEL);
+    EXPECT_EQ(seen.printer, memory.name);
+    EXPECT_TRUE(seen.okEnabled);
+    EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(Print, TheFileIsPrintedOnThePagesTheDialogPromised) {
