@@ -16,6 +16,7 @@
 #include "app/profile/app_settings.h"
 #include "app/profile/setting_ranges.h"
 #include "app/base/winutil.h"
+#include "editctrl/edit_disp_gdi.h"
 #include "framework/app.h"
 #include "framework/bars.h"
 #include "framework/cmdids.h"
@@ -33,6 +34,7 @@ namespace {
 
 const wchar_t kAppCaption[] = L"wendrel";
 const wchar_t kUntitled[] = L"無題";
+constexpr int kAttrCacheSlots = 128;
 
 std::wstring LongFormOf(const std::wstring& path) {
     std::wstring longer;
@@ -138,7 +140,10 @@ bool CDocFile::IsEditorVisible() const {
     return editor.GetSafeHwnd() && (::GetWindowLongPtrW(editor.GetSafeHwnd(), GWL_STYLE) & WS_VISIBLE);
 }
 
-CPavinDoc::CPavinDoc(CAppContext& context) : context_(context), files_(std::make_unique<CDocFile>(0, u"-")) {}
+CPavinDoc::CPavinDoc(CAppContext& context) : context_(context), files_(std::make_unique<CDocFile>(0, u"-")) {
+    // The hidden head stands in when no file is open: nothing may be typed into it.
+    Current().editor.Model().SetReadOnly(true);
+}
 
 CPavinDoc::~CPavinDoc() = default;
 
@@ -180,6 +185,8 @@ int CPavinDoc::AddFile(const std::wstring& path) {
     CDocFile& file = Current();
     file.data.SetUndoUnlimited();
     file.data.SetSyntaxRules(&context_.modeLanguage);
+    // Enough slots for every line of a screen: a paint re-tokenises only changed lines.
+    CEditDispGdi::Of(file.data).AttrCache().Resize(kAttrCacheSlots);
     file.kanjiCode = DefaultKanjiCodeOf(context_.settings);
     file.lineEnd = DefaultLineEndOf(context_.settings);
     file.data.SetLineEndType(file.lineEnd);

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "editctrl/core/cindent.h"
 #include "editctrl/core/command_rules.h"
@@ -297,6 +298,30 @@ int CEditCtrl::MeasureLine(int line, const CMeasure& m) {
     return m_data->CalcLineWrap(line, m.metrics);
 }
 
+int CEditCtrl::CaretRow() {
+    const EditPos caret = m_data->ClampPos(m_data->GetCaretPos());
+    return GetFirstRowOfLine(caret.line) + caretgeom::RowOfColumn(m_data->GetLineRows(caret.line), caret.column, false);
+}
+
+caretgeom::ViewAnchor CEditCtrl::AnchorView() {
+    const int top = GetScrollPos(SB_VERT);
+    const int topLine = GetLineOfRow(top);
+    return caretgeom::AnchorView(CaretRow(), top, m_visibleRows, topLine, GetFirstRowOfLine(topLine));
+}
+
+void CEditCtrl::RestoreView(const caretgeom::ViewAnchor& anchor) {
+    // The bars first: a bar that comes or goes resizes the window, and the
+    // position is set against the new range.
+    UpdateScrollBars();
+    const int line = std::min(anchor.line, m_data->GetLineCount() - 1);
+    const int top = caretgeom::TopRowOfAnchor(anchor, CaretRow(), GetFirstRowOfLine(line), m_rowIndex.RowCount(line),
+                                              std::max(GetMaxRow(), 0));
+    if (top != GetScrollPos(SB_VERT)) {
+        SetScrollPos(SB_VERT, top);
+        Invalidate(FALSE);
+    }
+}
+
 void CEditCtrl::RecalcLineWidth(bool all, int fromLine, int count) {
     if (!m_data) return;
     const int lines = m_data->GetLineCount();
@@ -304,6 +329,11 @@ void CEditCtrl::RecalcLineWidth(bool all, int fromLine, int count) {
     fromLine = std::max(fromLine, 0);
     const bool unchanged = all && IsWindow() && m_measuredFrom.data && m_measuredFrom == CurrentLayoutInputs() &&
                            m_rowIndex.LineCount() == lines;
+    // Wrapped anew, the same lines keep the caret (or the top line) where it
+    // stood on the screen; a text with other lines starts from its own caret.
+    std::optional<caretgeom::ViewAnchor> anchor;
+    if (all && !unchanged && IsWindow() && !m_restoringView && m_rowIndex.LineCount() == lines && lines > 0)
+        anchor = AnchorView();
     m_measuredFrom = MeasuredFrom{};
     try {
         // Line ends typed or removed: the index follows by the difference,
@@ -344,6 +374,11 @@ void CEditCtrl::RecalcLineWidth(bool all, int fromLine, int count) {
     }
     DispData().displayRows = m_rowIndex.TotalRows();
     if (all && IsWindow()) m_measuredFrom = CurrentLayoutInputs();
+    if (anchor) {
+        m_restoringView = true;
+        RestoreView(*anchor);
+        m_restoringView = false;
+    }
 }
 
 int CEditCtrl::GetLineOfRow(int row) { return m_rowIndex.LineOfRow(row); }
@@ -480,6 +515,12 @@ void CEditCtrl::OnScrolled(int dx, int dy, BOOL thumbTracking) {
     if (dx) Invalidate(FALSE);
     if (m_paneMode && dx && m_data) Disp().BroadcastMessage(m_hWnd, WM_EDIT_SYNC_INVALIDATE, 1, 0);
     if (!m_placingCaret) UpdateCaret(0);
+    // What lies under a resting pointer changed with the text under it.
+    CPoint pointer;
+    if (::GetCursorPos(&pointer) && ::WindowFromPoint(pointer) == m_hWnd) {
+        ScreenToClient(&pointer);
+        UpdatePointer(pointer);
+    }
     SendParent(WM_EDIT_SCROLLED);
 }
 

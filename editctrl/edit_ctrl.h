@@ -13,6 +13,7 @@
 
 #include "editctrl/edit_disp_gdi.h"
 #include "editctrl/edit_measure.h"
+#include "editctrl/core/caret_geometry.h"
 #include "editctrl/core/edit_model.h"
 #include "editctrl/core/regex_cache.h"
 #include "editctrl/core/row_index.h"
@@ -324,6 +325,7 @@ public:
     bool CopyTextToClipboard(EditPos start, EditPos end, bool box);
     void Paste(bool raw, bool asBox);
     bool CanPaste() const;
+    std::size_t GetSelectedSize() const { return m_model.SelectedSize(); }
 
     // Drag and drop (edit_dragdrop.cpp): true when a drop happened.
     bool StartDrag();
@@ -352,6 +354,12 @@ private:
     void RecalcVisibleRows();
     // Measures one line of a window's text: its width and rows.
     int MeasureLine(int line, const CMeasure& m);
+    // The display row of the caret in the current layout.
+    int CaretRow();
+    // Around measuring every line again under another wrap width or font:
+    // where the view stands, and the scroll that puts it back.
+    caretgeom::ViewAnchor AnchorView();
+    void RestoreView(const caretgeom::ViewAnchor& anchor);
     // What a full measurement of the lines depends on: measuring every line
     // again while it is the same gives the same row index.
     struct MeasuredFrom {
@@ -442,6 +450,7 @@ private:
     EditPos m_dblClickPos{-1, -1};
     CPoint m_lastMouse{-1, -1};
     bool m_placingCaret = false;
+    bool m_restoringView = false;
     bool m_tripleClickArmed = false;
     CRect m_dropCaret{0, 0, 0, 0};
     DropTargetTmpl<CEditCtrl> m_dropTarget{this};
@@ -465,3 +474,8 @@ private:
 UINT GetBoxClipboardFormat();
 // The pointer shown over a link (made once per process).
 HCURSOR GetLinkCursor();
+// Runs before each look at the Esc key during a search: a test presses the
+// key there, so the search cannot end before the press is seen. Returns the
+// hook it replaces.
+using SearchKeyCheckHook = void (*)();
+SearchKeyCheckHook SetSearchKeyCheckHook(SearchKeyCheckHook hook);

@@ -196,16 +196,15 @@ void CEditCtrl::CreateEditCaret(bool recreate) {
 }
 
 void CEditCtrl::FlashMatchingBracket(char32_t ch) {
-    if (m_bracketBlinkTime <= 0 || !m_data || ch >= 256) return;
+    if (m_bracketBlinkTime <= 0 || !m_data) return;
     CEditDispGdi& disp = Disp();
     for (EditPos& p : disp.flashBracket) {
         if (p.line >= 0) MirrorRedrawLine(p.line);
         p = {-1, -1};
     }
     KillTimer(kTimerBracket);
-    const char16_t open = OpenerOf(static_cast<char16_t>(ch));
     EditPos partner;
-    if (!open || !m_data->FindMatchingBracket(open, ch, 1, {-1, -1}, -1, partner)) return;
+    if (!FindMatchingBracketAtCaret(*m_data, ch, partner)) return;
     disp.flashBracket[0] = partner;
     disp.flashBracket[1] = m_data->GetCaretPos();
     MirrorRedrawLine(partner.line);

@@ -3,6 +3,7 @@
 // wait pointer. Where a find goes on and what the edits do to the selection
 // are the model's; the searches themselves run in the text.
 #include <algorithm>
+#include <utility>
 
 #include "editctrl/edit_ctrl.h"
 #include "editctrl/wait_cursor.h"
@@ -16,6 +17,8 @@ namespace {
 constexpr wchar_t kBadPattern[] = L"不正な正規表現です";
 constexpr wchar_t kGaveUp[] = L"正規表現の照合が複雑すぎるため、検索を中断しました";
 constexpr wchar_t kMessageCaption[] = L"メッセージ";
+
+SearchKeyCheckHook g_beforeKeyCheck = nullptr;
 
 // While a search runs, Esc pressed stops it.
 class EscapeStopsSearch {
@@ -37,6 +40,7 @@ private:
     // before the search does not stop it. Asking for the queue's state first
     // takes in the input that arrived meanwhile.
     static bool EscPressed() {
+        if (g_beforeKeyCheck) g_beforeKeyCheck();
         ::GetQueueStatus(QS_KEY);
         const bool down = (::GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0;
         const bool pressed = down && !s_escWasDown;
@@ -67,6 +71,8 @@ private:
 };
 
 }  // namespace
+
+SearchKeyCheckHook SetSearchKeyCheckHook(SearchKeyCheckHook hook) { return std::exchange(g_beforeKeyCheck, hook); }
 
 WrapQuestion CEditCtrl::WrapQuestionOfWindow() const {
     if (!(m_style & ECS_SEARCH_LOOP_MSG)) return nullptr;  // goes round silently

@@ -3,6 +3,8 @@
 #include "editctrl/syntax/strtoken.h"
 #include "textengine/layout.h"
 
+namespace {
+
 char16_t OpenerOf(char16_t closing) {
     switch (closing) {
     case u')': return u'(';
@@ -12,8 +14,6 @@ char16_t OpenerOf(char16_t closing) {
     default: return 0;
     }
 }
-
-namespace {
 
 char16_t CloserOf(char16_t opening) {
     switch (opening) {

@@ -12,9 +12,6 @@ struct BracketPair {
     EditPos close{-1, -1};
 };
 
-// The language's opener for a closing bracket, or 0.
-char16_t OpenerOf(char16_t closing);
-
 // The partner of the bracket ch at the caret, which must stand in code (not
 // in a string or a comment): an opener's after it, a closer's before it.
 // False when ch is no bracket of the text's language or none matches.

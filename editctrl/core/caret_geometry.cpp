@@ -47,4 +47,15 @@ ScrollDelta EnsureVisibleDelta(int column, int row, int hpos, int vpos, int visi
     return d;
 }
 
+ViewAnchor AnchorView(int caretRow, int topRow, int visibleRows, int topLine, int topLineFirstRow) {
+    if (caretRow >= topRow && caretRow < topRow + std::max(visibleRows, 1)) return {true, 0, caretRow - topRow};
+    return {false, topLine, topRow - topLineFirstRow};
+}
+
+int TopRowOfAnchor(const ViewAnchor& anchor, int caretRow, int lineFirstRow, int lineRows, int maxTop) {
+    const int top = anchor.onCaret ? caretRow - anchor.offset
+                                   : lineFirstRow + std::min(anchor.offset, std::max(lineRows, 1) - 1);
+    return std::max(0, std::min(top, maxTop));
+}
+
 }  // namespace caretgeom

@@ -34,4 +34,17 @@ struct ScrollDelta {
 ScrollDelta EnsureVisibleDelta(int column, int row, int hpos, int vpos, int visibleColumns, int visibleRows,
                                bool extraLastRow);
 
+// What a relayout that wraps the lines anew keeps in place: the caret's
+// distance from the top row while the caret is in view, else the top row's
+// line and how many of its rows lie above the view.
+struct ViewAnchor {
+    bool onCaret = false;
+    int line = 0;    // the top row's line (without the caret)
+    int offset = 0;  // rows from the top row to the caret, or of the line above the view
+};
+ViewAnchor AnchorView(int caretRow, int topRow, int visibleRows, int topLine, int topLineFirstRow);
+// The top row that puts the anchor back, from the new layout: the caret's
+// row, or the first row and the row count of the anchored line.
+int TopRowOfAnchor(const ViewAnchor& anchor, int caretRow, int lineFirstRow, int lineRows, int maxTop);
+
 }  // namespace caretgeom

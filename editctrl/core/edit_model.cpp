@@ -419,3 +419,8 @@ std::u16string CEditModel::SelectedText() const {
     if (!HasSelection()) return {};
     return Sel().boxSelection ? m_data->GetBoxSelectionString() : m_data->GetSelectedText();
 }
+
+std::size_t CEditModel::SelectedSize() const {
+    if (!HasSelection()) return 0;
+    return Sel().boxSelection ? m_data->GetBoxSelectionSize() : m_data->GetRangeSize(Sel().selStart, Sel().selEnd);
+}

@@ -171,6 +171,8 @@ public:
     void Redo();
     // The selected text; a box's rows with a line end after each.
     std::u16string SelectedText() const;
+    // Bytes the selection takes when copied (UTF-16 with its terminator); 0 without one.
+    std::size_t SelectedSize() const;
 
     // Keyword completion (edit_model_completion.cpp) ----------------------------
     // The word before the caret becomes the language's next (previous)

@@ -13,6 +13,7 @@
 #include "app/doc_copydata.h"
 #include "app/pavin_doc.h"
 #include "app/profile/app_settings.h"
+#include "editctrl/edit_disp_gdi.h"
 #include "framework/seams.h"
 #include "framework/wide.h"
 #include "tests/support/test_files.h"
@@ -200,6 +201,23 @@ TEST_F(Document, OpeningReplacesOnlyAnUntouchedUntitledFile) {
     ASSERT_TRUE(other->OnOpenDocument(a.c_str()));
     EXPECT_EQ(other->Files().Count(), 3);
     delete other;
+}
+
+// Each text keeps the attributes of a screenful of lines; the hidden head
+// that stands in when no file is open takes no typing.
+TEST_F(Document, EachFileCachesAScreenOfLineAttributesAndTheHiddenHeadIsReadOnly) {
+    const std::wstring a = Write(L"a.txt", "A");
+    ASSERT_TRUE(doc->OnOpenDocument(a.c_str()));
+    ASSERT_TRUE(doc->OnNewDocument());
+    ASSERT_EQ(doc->Files().Count(), 3);
+    for (const auto& record : doc->Files().Records()) {
+        CDocFile& file = static_cast<CDocFile&>(*record);
+        const bool head = record->id == 0;
+        EXPECT_EQ(file.editor.Model().IsReadOnly(), head) << record->id;
+        if (!head) {
+            EXPECT_EQ(CEditDispGdi::Of(file.data).AttrCache().GetSlotCount(), 128) << record->id;
+        }
+    }
 }
 
 TEST_F(Document, AFileThatCannotBeReadSaysWhyAndLeavesNoRecord) {

@@ -104,6 +104,31 @@ TEST(CaretGeometry, ScrollKeepsTheCaretAwayFromTheEdges) {
     }
 }
 
+// Wrapping anew keeps the caret's row where it was on screen; a caret out
+// of view leaves the top row's line at the top, as far into it as before.
+TEST(CaretGeometry, ARelayoutPutsTheCaretOrTheTopLineBackWhereItWas) {
+    struct Case {
+        const char* name;
+        int caretRow, top, visible, topLine, topLineFirst;  // before
+        int caretRowAfter, lineFirstAfter, lineRowsAfter, maxTop;
+        int topAfter;
+    } cases[] = {
+        {"caret mid-screen, rows above grew", 100, 97, 7, 97, 97, 300, 295, 3, 1000, 297},
+        {"caret on the top row", 50, 50, 7, 50, 50, 80, 79, 2, 1000, 80},
+        {"caret on the last visible row", 56, 50, 7, 50, 50, 60, 60, 1, 1000, 54},
+        {"caret near the start: no row above 0", 3, 0, 7, 0, 0, 1, 0, 1, 1000, 0},
+        {"caret far down: not past the last top", 300, 295, 7, 295, 295, 900, 890, 1, 880, 880},
+        {"caret below the view: the top line stays", 500, 40, 7, 38, 37, 900, 120, 4, 1000, 123},
+        {"caret above the view: into a line now shorter", 5, 40, 7, 38, 35, 5, 60, 2, 1000, 61},
+    };
+    for (const Case& c : cases) {
+        const caretgeom::ViewAnchor a = caretgeom::AnchorView(c.caretRow, c.top, c.visible, c.topLine, c.topLineFirst);
+        EXPECT_EQ(caretgeom::TopRowOfAnchor(a, c.caretRowAfter, c.lineFirstAfter, c.lineRowsAfter, c.maxTop),
+                  c.topAfter)
+            << c.name;
+    }
+}
+
 TEST_F(Text, ADoubleClickedWordStaysSelectedWhileTheSelectionGrowsEitherWay) {
     Set(u"one two three");
     disp.selAnchor = {4, 0};

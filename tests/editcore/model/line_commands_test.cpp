@@ -182,14 +182,23 @@ TEST_F(Lines, UndoAndRedoReplayTheTextAndDropTheSelection) {
     EXPECT_EQ(Text(), u"abcd");
 }
 
-TEST_F(Lines, TheSelectedTextOfAStreamAndOfABox) {
+// The size is what copying allocates: two bytes a unit, a line end at the
+// text's line-end length, and the terminator.
+TEST_F(Lines, TheSelectedTextOfAStreamAndOfABoxAndTheirSize) {
     // Pixels 8..24 are columns 1..3 on both lines.
     Set(u"abcd\nefgh");
     EXPECT_EQ(model.SelectedText(), u"");
+    EXPECT_EQ(model.SelectedSize(), 0u);
     Select({1, 0}, {3, 1});
     EXPECT_EQ(model.SelectedText(), u"bcd\r\nefg");
+    EXPECT_EQ(model.SelectedSize(), (3 + 2 + 3 + 1) * 2u);
+    Select({3, 1}, {1, 0});
+    EXPECT_EQ(model.SelectedSize(), (3 + 2 + 3 + 1) * 2u);
     Select({1, 0}, {3, 1}, true);
     EXPECT_EQ(model.SelectedText(), u"bc\nfg\n");
+    EXPECT_EQ(model.SelectedSize(), ((2 + 2) * 2 + 1) * 2u);
+    Select({2, 1}, {2, 1});
+    EXPECT_EQ(model.SelectedSize(), 0u);
 }
 
 TEST_F(Lines, AConvertedSelectionKeepsWhatFollowsItAndEndsAtItsEnd) {

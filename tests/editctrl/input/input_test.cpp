@@ -15,6 +15,7 @@
 #include "framework/seams.h"
 #include "framework/wide.h"
 #include "tests/editctrl/edit_ctrl_fixture.h"
+#include "tests/support/test_files.h"
 #include "tests/support/wait_until.h"
 #include "textengine/undo_data.h"
 
@@ -536,6 +537,79 @@ TEST(EditInput, BracketsAroundTheCaretAreBoldAndATypedCloserFlashesItsPartner) {
     f.Type(u"(b)");
     EXPECT_EQ(f.ctrl.Disp().flashBracket[0], (EditPos{9, 0}));
     EXPECT_EQ(f.ctrl.Disp().flashBracket[1], (EditPos{11, 0}));
+}
+
+// The flash marks a bracket's partner in code, found by the language's
+// table: an opener's forwards (the show-the-partner command at the caret), a
+// typed closer's backwards; in strings, comments and for brackets the
+// language lacks, nothing.
+TEST(EditInput, TheFlashedPartnerIsSearchedInCodeByTheLanguagesBrackets) {
+    struct Case {
+        const char16_t* text;
+        EditPos caret;
+        const char16_t* typed;  // null: the command at the caret
+        EditPos partner;        // line -1: no flash
+        EditPos bracket;
+    } cases[] = {
+        {u"f(a[1]) x", {1, 0}, nullptr, {6, 0}, {1, 0}},
+        {u"{ x; }", {0, 0}, nullptr, {5, 0}, {0, 0}},
+        {u"a[i] = {1, [2]}", {11, 0}, nullptr, {13, 0}, {11, 0}},
+        {u"f(a[1]) x", {6, 0}, nullptr, {1, 0}, {6, 0}},
+        {u"a<b> x", {3, 0}, nullptr, {-1, -1}, {-1, -1}},
+        {u"a<b> x", {1, 0}, nullptr, {-1, -1}, {-1, -1}},
+        {u"f(\"(\")", {3, 0}, nullptr, {-1, -1}, {-1, -1}},
+        {u"f(a", {3, 0}, u")", {1, 0}, {3, 0}},
+        {u"f(a \"bc\"", {6, 0}, u")", {-1, -1}, {-1, -1}},
+        {u"f(a // c", {8, 0}, u")", {-1, -1}, {-1, -1}},
+        {u"f(a /* c */", {7, 0}, u")", {-1, -1}, {-1, -1}},
+        {u"f(a", {3, 0}, u">", {-1, -1}, {-1, -1}},
+    };
+    for (const Case& c : cases) {
+        Input f(c.text, ECS_BRACKET_FLASH);
+        f.data.SetSyntaxRules(&etest::Cpp());
+        f.ctrl.SetBracketBlinkTime(500);
+        f.ctrl.Relayout(0);
+        f.data.SetCaretPos(c.caret.line, c.caret.column);
+        f.ctrl.UpdateCaret(0);
+        if (c.typed)
+            f.Type(c.typed);
+        else
+            f.ctrl.FlashMatchingBracket(f.data.GetCaretChar());
+        const std::string name = wtest::Utf8(AsWide(c.text)) + (c.typed ? " typed" : " command");
+        EXPECT_EQ(f.ctrl.Disp().flashBracket[0], c.partner) << name;
+        EXPECT_EQ(f.ctrl.Disp().flashBracket[1], c.bracket) << name;
+    }
+}
+
+// A pointer resting over the text takes the shape of what a scroll brings
+// under it, without a mouse move.
+TEST(EditInput, AScrollUnderARestingPointerGivesItTheShapeOfWhatIsNowUnderIt) {
+    std::u16string text = u"http://example.com/index.html";
+    for (int i = 0; i < 40; ++i) text += u"\nplain words only";
+    Input f(text, ECS_CLICKABLE_URL);
+    // Other test programs share the display: ours stays in front meanwhile.
+    HWND host = wtest::SharedHost();
+    ::SetWindowPos(host, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    CPoint pointer = f.At(4, 0);
+    f.ctrl.ClientToScreen(&pointer);
+    ::SetCursorPos(pointer.x, pointer.y);
+    auto underUs = [&] {
+        CPoint now;
+        return ::GetCursorPos(&now) && now == pointer && ::WindowFromPoint(now) == f.ctrl.m_hWnd;
+    };
+    const bool rested = wtest::WaitUntil(underUs, 2000);
+    f.Mouse(WM_MOUSEMOVE, f.At(4, 0));
+    const HCURSOR overLink = ::GetCursor();
+    f.ctrl.ScrollLineDown();
+    const HCURSOR afterDown = ::GetCursor();
+    f.ctrl.ScrollLineUp();
+    const HCURSOR afterUp = ::GetCursor();
+    const bool stillUnderUs = underUs();
+    ::SetWindowPos(host, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    if (!rested || !stillUnderUs) GTEST_SKIP() << "another program moved the pointer";
+    EXPECT_EQ(overLink, GetLinkCursor());
+    EXPECT_EQ(afterDown, ::LoadCursorW(nullptr, IDC_IBEAM));
+    EXPECT_EQ(afterUp, GetLinkCursor());
 }
 
 TEST(EditInput, DraggingBelowTheBodyScrollsAndSelectsOnUntilTheButtonIsUp) {

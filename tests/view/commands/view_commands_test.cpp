@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -283,6 +284,54 @@ TEST(EditorWrapCommands, ChangeOnlyTheirFileCheckTheirItemAndRecordLineMode) {
         if (c.mode == WrapMode::None) {
             EXPECT_EQ(a.data.GetDispData().wrapWidth, INT_MAX);
         }
+    }
+}
+
+// Wrap mode, wrap width and font measure every row anew: the caret's row
+// stays where it stood on the screen, and with the caret out of view the top
+// line stays at the top.
+TEST(EditorWrapCommands, EveryChangeOfTheRowsKeepsTheCaretOrTheTopLineInPlace) {
+    std::u16string text;
+    for (int i = 0; i < 200; ++i) text += std::u16string(300, u'a' + i % 26) + u'\n';
+    EditFixture f(text);
+    f.ctrl.SetWrapMode(WrapMode::None);
+    CAppSettings settings;
+    settings.lineLen = 60;
+    CFont larger = etest::MakeFont(-22);
+    CFont usual = etest::MakeFont();
+    const std::function<void()> changes[] = {
+        [&] { Command(f, ID_VIEW_WRAP_WINDOW, settings); },
+        [&] {
+            const int width = f.ctrl.GetClientRect().Width() > 330 ? 300 : 360;
+            f.ctrl.SetWindowPos(nullptr, 0, 0, width, 300, SWP_NOMOVE | SWP_NOZORDER);
+        },
+        [&] { f.ctrl.SetFont(larger); },
+        [&] { Command(f, ID_VIEW_WRAP_COLUMN, settings); },
+        [&] { f.ctrl.SetFont(usual); },
+        [&] { Command(f, ID_VIEW_WRAP_NONE, settings); },
+    };
+    auto screenRowOfCaret = [&] {
+        f.ctrl.UpdateCaret(0, true);
+        return f.ctrl.Disp().caretRow - f.Pos(SB_VERT);
+    };
+    // The caret on line 100, four rows below the top.
+    Place(f, 99, 150);
+    f.ctrl.SetScrollPos(SB_VERT, 95);
+    ASSERT_EQ(screenRowOfCaret(), 4);
+    for (size_t i = 0; i < std::size(changes); ++i) {
+        changes[i]();
+        EXPECT_EQ(f.data.GetCaretPos(), (EditPos{150, 99})) << i;
+        EXPECT_EQ(screenRowOfCaret(), 4) << i;
+    }
+    // The caret far above: line 150 stays the top line, two rows into it.
+    Place(f, 2, 0);
+    Command(f, ID_VIEW_WRAP_WINDOW, settings);
+    f.ctrl.SetScrollPos(SB_VERT, f.ctrl.GetFirstRowOfLine(150) + 2);
+    for (size_t i = 1; i < std::size(changes); ++i) {
+        changes[i]();
+        const int top = f.Pos(SB_VERT);
+        EXPECT_EQ(f.ctrl.GetLineOfRow(top), 150) << i;
+        EXPECT_EQ(top - f.ctrl.GetFirstRowOfLine(150), i + 1 == std::size(changes) ? 0 : 2) << i;
     }
 }
 
