@@ -66,15 +66,26 @@ CMainFrame::~CMainFrame() {
 int CMainFrame::OnCreate(CREATESTRUCTW* cs) {
     if (CFrameWnd::OnCreate(cs) == -1) return -1;
     RestoreWindowPlacement();
+    EnableDocking(CBRS_ALIGN_ANY);
     if (!m_wndToolBar.Create(m_hWnd, AFX_IDW_TOOLBAR, TBSTYLE_FLAT | TBSTYLE_TRANSPARENT | TBSTYLE_TOOLTIPS) ||
         !m_wndToolBar.SetStandardButtons(kToolbarIds, kToolbarImages,
                                          static_cast<int>(sizeof(kToolbarIds) / sizeof(kToolbarIds[0]))))
         return -1;
+    m_wndToolBar.SetWindowText(L"ツールバー");  // the caption while it floats
+    m_wndToolBar.EnableFlyBy(true);
     AddToolBar(&m_wndToolBar);
     if (!m_wndEditModeBar.CreateBar(m_hWnd)) return -1;
+    m_wndEditModeBar.SetWindowText(L"編集モードツールバー");
+    // The buttons before the bar docks, so it docks at its full size.
+    if (const CEditModeTable* modes = context_.editModeTable) m_wndEditModeBar.MakeEditModeToolbarImages(*modes);
     AddToolBar(&m_wndEditModeBar);
     SwallowRightClicks(m_wndToolBar.m_hWnd);
     SwallowRightClicks(m_wndEditModeBar.m_hWnd);
+    // Both may dock at any edge and start as rows of their own at the top.
+    for (CToolBar* bar : {static_cast<CToolBar*>(&m_wndToolBar), static_cast<CToolBar*>(&m_wndEditModeBar)}) {
+        bar->EnableDocking(CBRS_ALIGN_ANY);
+        DockControlBar(bar, AFX_IDW_DOCKBAR_TOP);
+    }
     if (!m_wndStatusBar.Create(m_hWnd, AFX_IDW_STATUS_BAR) ||
         !m_wndStatusBar.SetIndicators(kIndicators, static_cast<int>(sizeof(kIndicators) / sizeof(kIndicators[0]))))
         return -1;
@@ -90,14 +101,12 @@ int CMainFrame::OnCreate(CREATESTRUCTW* cs) {
     m_wndStatusBar.SetMessageText(GetIdleMessage());
     SetStatusBar(&m_wndStatusBar);
     if (!CreateFileListPane()) return -1;
-    if (const CEditModeTable* modes = context_.editModeTable) m_wndEditModeBar.MakeEditModeToolbarImages(*modes);
     RecalcLayout();
     if (fileListBar_.IsVisible()) fileListBar_.StartFileListThread(ToWide(context_.settings.fileListFilter));
     return 0;
 }
 
 bool CMainFrame::CreateFileListPane() {
-    EnableDocking(CBRS_ALIGN_ANY);
     CFileListBar& pane = fileListBar_;
     // Hidden until the user asks for it; the saved bar state may show it.
     if (!pane.Create(L"FileListBar", this, CSize(200, 200), TRUE, ID_FILE_LIST_BAR, WS_CHILD)) return false;

@@ -33,6 +33,7 @@ LRESULT CALLBACK CodeAssistFrameHook::Proc(HWND hwnd, UINT msg, WPARAM wParam, L
         }
         break;
     case WM_NCLBUTTONDOWN:
+    case WM_LBUTTONDOWN:  // the frame's own area beside the bars of a dock row
     case WM_MOVE:
         self->m_client.CloseAssistWnd();
         break;

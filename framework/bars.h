@@ -1,5 +1,5 @@
-// The frame's control bars: a toolbar at the top and a status bar at the
-// bottom, both common controls wrapped as CWnd objects.
+// The frame's control bars: the status bar at the bottom, a common control
+// wrapped as a CWnd object, and the dockable toolbars.
 #pragma once
 
 #include <windows.h>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/toolbar.h"
 #include "framework/wnd.h"
 
 class CCmdTarget;
@@ -44,20 +45,4 @@ private:
         CString text;
     };
     std::vector<Pane> panes_;
-};
-
-class CToolBar : public CWnd {
-public:
-    // A flat toolbar; buttons from LoadToolBar.
-    BOOL Create(HWND parent, UINT id = 0xE800, DWORD extraStyle = TBSTYLE_FLAT | TBSTYLE_TOOLTIPS);
-    // A toolbar resource (type 241: version, image width, height, count,
-    // then command ids, 0 for a separator) with the bitmap of the same id.
-    BOOL LoadToolBar(UINT resourceId);
-    // Buttons showing the system's standard images: one standard image
-    // index per command, -1 for a separator.
-    BOOL SetStandardButtons(const UINT* ids, const int* images, int count);
-    int GetButtonCount() const;
-    // Updates every button's state through target.
-    void UpdateButtons(CCmdTarget* target);
-    int Height() const;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "framework/barcore/row_space.h"
 #include "framework/frame.h"
 
 namespace {
@@ -13,9 +14,82 @@ constexpr int kDragThreshold = 4;
 
 }  // namespace
 
+void Draw3dRect(HDC dc, const CRect& r, COLORREF topLeft, COLORREF bottomRight) {
+    auto fill = [dc](int x, int y, int w, int h, COLORREF c) {
+        ::SetBkColor(dc, c);
+        RECT f{x, y, x + w, y + h};
+        ::ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &f, nullptr, 0, nullptr);
+    };
+    const int w = r.Width(), h = r.Height();
+    fill(r.left, r.top, w - 1, 1, topLeft);
+    fill(r.left, r.top, 1, h - 1, topLeft);
+    fill(r.right - 1, r.top, 1, h, bottomRight);
+    fill(r.left, r.bottom - 1, w, 1, bottomRight);
+}
+
 void CDockBar::Insert(CControlBar* bar) {
     if (!m_arrBars.empty()) m_arrBars.push_back(nullptr);
     m_arrBars.push_back(bar);
+}
+
+void CDockBar::InsertAt(CControlBar* bar, size_t row, size_t place, bool newRow) {
+    InsertInRow(m_arrBars, bar, row, place, newRow);
+}
+
+size_t CDockBar::RowCount() const {
+    return m_arrBars.empty() ? 0 : 1 + static_cast<size_t>(std::count(m_arrBars.begin(), m_arrBars.end(), nullptr));
+}
+
+bool CDockBar::PlaceOf(const CControlBar* bar, size_t* row, size_t* place) const {
+    const int at = Find(bar);
+    if (at < 0) return false;
+    RowPlaceOf(m_arrBars, static_cast<size_t>(at), row, place);
+    return true;
+}
+
+void CDockBar::PlaceForPoint(POINT client, size_t* row, size_t* place, bool* newRow) const {
+    const bool horizontal = IsHorizontal();
+    // Rows run from the frame's edge inwards: for the top and left edges a
+    // row further in has larger coordinates, for the others smaller ones.
+    const bool inwardsGrows = id_ == AFX_IDW_DOCKBAR_TOP || id_ == AFX_IDW_DOCKBAR_LEFT;
+    const int across = horizontal ? client.y : client.x;
+    const int along = horizontal ? client.x : client.y;
+    *place = 0;
+    *newRow = true;
+    size_t r = 0, first = 0;
+    while (first < m_arrBars.size()) {
+        size_t last = first;
+        while (last < m_arrBars.size() && m_arrBars[last]) ++last;
+        bool seen = false;
+        int bandStart = 0, bandEnd = 0;
+        size_t placeInRow = 0;
+        for (size_t i = first; i < last; ++i) {
+            CControlBar* bar = m_arrBars[i];
+            if (!bar->IsVisible()) continue;
+            const CRect w = bar->GetWindowRect();
+            POINT tl = w.TopLeft(), br = w.BottomRight();
+            ::ScreenToClient(::GetParent(bar->m_hWnd), &tl);
+            ::ScreenToClient(::GetParent(bar->m_hWnd), &br);
+            const int start = horizontal ? tl.y : tl.x, end = horizontal ? br.y : br.x;
+            bandStart = seen ? std::min(bandStart, start) : start;
+            bandEnd = seen ? std::max(bandEnd, end) : end;
+            seen = true;
+            if ((horizontal ? (tl.x + br.x) / 2 : (tl.y + br.y) / 2) < along) placeInRow = i - first + 1;
+        }
+        if (seen && across >= bandStart && across < bandEnd) {
+            *row = r;
+            *place = placeInRow;
+            *newRow = false;
+            return;
+        }
+        if (seen && (inwardsGrows ? across < bandStart : across >= bandEnd)) {
+            *row = r;
+            return;
+        }
+        ++r;
+        first = last + 1;
+    }
+    *row = r;
 }
 
 int CDockBar::Find(const CControlBar* bar) const {
@@ -156,7 +230,7 @@ void CControlBar::EndDrag(bool drop, POINT screen) {
     if (!moved) return;
     const UINT edge = m_pDockSite->DockBarAt(screen, this);
     if (edge)
-        m_pDockSite->DockControlBar(this, edge);
+        m_pDockSite->DockControlBar(this, edge, &screen);
     else
         m_pDockSite->FloatControlBar(this, CPoint(screen.x - dragGrab_.x, screen.y - dragGrab_.y));
 }
@@ -195,13 +269,17 @@ void CControlBar::OnDestroy() {
 // --- CMiniDockFrameWnd ---------------------------------------------------
 
 namespace {
-constexpr DWORD kMiniStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_CLIPCHILDREN;
+constexpr DWORD kMiniStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 constexpr DWORD kMiniExStyle = WS_EX_TOOLWINDOW;
 }  // namespace
 
-CSize CMiniDockFrameWnd::FrameSizeFor(CSize client) {
+DWORD CMiniDockFrameWnd::StyleFor(const CControlBar* bar) {
+    return kMiniStyle | (bar && bar->IsSizingBar() ? WS_THICKFRAME : 0);
+}
+
+CSize CMiniDockFrameWnd::FrameSizeFor(CSize client, const CControlBar* bar) {
     RECT r{0, 0, client.cx, client.cy};
-    ::AdjustWindowRectEx(&r, kMiniStyle, FALSE, kMiniExStyle);
+    ::AdjustWindowRectEx(&r, StyleFor(bar), FALSE, kMiniExStyle);
     return CSize(r.right - r.left, r.bottom - r.top);
 }
 
@@ -211,8 +289,8 @@ BOOL CMiniDockFrameWnd::Create(CFrameWnd* dockSite, CControlBar* bar, POINT scre
     CWnd::RegisterWindowClass(kMiniFrameClass, CS_DBLCLKS, ::LoadCursorW(nullptr, IDC_ARROW),
                               reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
     const CSize client = bar->CalcDynamicLayout(0, LM_HORZ | LM_MRUWIDTH);
-    const CSize size = FrameSizeFor(client);
-    return CreateEx(kMiniExStyle, kMiniFrameClass, bar->GetWindowText(), kMiniStyle,
+    const CSize size = FrameSizeFor(client, bar);
+    return CreateEx(kMiniExStyle, kMiniFrameClass, bar->GetWindowText(), StyleFor(bar),
                     CRect(screen.x, screen.y, screen.x + size.cx, screen.y + size.cy), dockSite->m_hWnd, nullptr);
 }
 
@@ -235,6 +313,11 @@ LRESULT CMiniDockFrameWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
         if (bar_ && dockSite_) dockSite_->ShowControlBar(bar_, false);
         return 0;
+    case WM_COMMAND:
+    case WM_NOTIFY:
+        // A floating bar's buttons still speak to the frame it belongs to.
+        if (dockSite_ && dockSite_->m_hWnd) return ::SendMessageW(dockSite_->m_hWnd, msg, wParam, lParam);
+        break;
     case WM_NCLBUTTONDBLCLK:
         if (wParam == HTCAPTION && bar_) {
             bar_->ToggleDocking();  // ends this window
@@ -252,7 +335,7 @@ LRESULT CMiniDockFrameWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
             POINT p;
             ::GetCursorPos(&p);
             if (const UINT edge = dockSite_->DockBarAt(p, bar_)) {
-                dockSite_->DockControlBar(bar_, edge);  // ends this window
+                dockSite_->DockControlBar(bar_, edge, &p);  // ends this window
                 return 0;
             }
         }

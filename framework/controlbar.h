@@ -35,6 +35,9 @@ inline bool IsHorizontalDock(UINT id) { return id == AFX_IDW_DOCKBAR_TOP || id =
 
 class CControlBar;
 
+// A one-pixel frame, lit at the top and left, shaded at the right and bottom.
+void Draw3dRect(HDC dc, const CRect& r, COLORREF topLeft, COLORREF bottomRight);
+
 // The bars docked at one edge of a frame: rows between null entries.
 class CDockBar {
 public:
@@ -47,6 +50,15 @@ public:
 
     // A new row of its own at the edge's inner end.
     void Insert(CControlBar* bar);
+    // Into row `row` at `place`, or as a new row before row `row`.
+    void InsertAt(CControlBar* bar, size_t row, size_t place, bool newRow);
+    size_t RowCount() const;
+    // The row and the place in it of a bar of this dock bar.
+    bool PlaceOf(const CControlBar* bar, size_t* row, size_t* place) const;
+    // Where a bar dropped at a point (frame client coordinates) goes: into
+    // the row whose band holds the point, before the first bar whose middle
+    // lies past it; else a new row on the side of the rows the point is on.
+    void PlaceForPoint(POINT client, size_t* row, size_t* place, bool* newRow) const;
     void Remove(CControlBar* bar);
     int Find(const CControlBar* bar) const;
     // Lays the rows out from the outer edge of free inwards, taking their
@@ -118,7 +130,9 @@ public:
     BOOL Create(CFrameWnd* dockSite, CControlBar* bar, POINT screen);
     CControlBar* GetBar() const { return bar_; }
     // The frame's size for a bar client of size client.
-    static CSize FrameSizeFor(CSize client);
+    static CSize FrameSizeFor(CSize client, const CControlBar* bar);
+    // A bar of fixed size (a toolbar) floats in a frame that can't be sized.
+    static DWORD StyleFor(const CControlBar* bar);
 
 protected:
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;

@@ -3,6 +3,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -119,7 +120,7 @@ constexpr int kDockZone = 32;
 
 }  // namespace
 
-void CFrameWnd::DockControlBar(CControlBar* bar, UINT dockBarId) {
+void CFrameWnd::DockControlBar(CControlBar* bar, UINT dockBarId, const POINT* dropAt) {
     if (!bar || !bar->m_hWnd) return;
     if (dockBarId == 0)
         for (UINT id : {AFX_IDW_DOCKBAR_TOP, AFX_IDW_DOCKBAR_BOTTOM, AFX_IDW_DOCKBAR_LEFT, AFX_IDW_DOCKBAR_RIGHT})
@@ -131,7 +132,7 @@ void CFrameWnd::DockControlBar(CControlBar* bar, UINT dockBarId) {
     if (!dock) return;
     if (std::find(controlBars_.begin(), controlBars_.end(), bar) == controlBars_.end()) controlBars_.push_back(bar);
     bar->m_pDockSite = this;
-    if (bar->m_pDockBar == dock) {
+    if (bar->m_pDockBar == dock && !dropAt) {
         RecalcLayout();
         return;
     }
@@ -145,7 +146,16 @@ void CFrameWnd::DockControlBar(CControlBar* bar, UINT dockBarId) {
     } else if (::GetParent(bar->m_hWnd) != m_hWnd) {
         ::SetParent(bar->m_hWnd, m_hWnd);
     }
-    dock->Insert(bar);
+    if (dropAt) {
+        POINT p = *dropAt;
+        ScreenToClient(&p);
+        size_t row = 0, place = 0;
+        bool newRow = true;
+        dock->PlaceForPoint(p, &row, &place, &newRow);
+        dock->InsertAt(bar, row, place, newRow);
+    } else {
+        dock->Insert(bar);
+    }
     bar->m_pDockBar = dock;
     bar->lastDockId_ = dockBarId;
     bar->ShowWindow(visible ? SW_SHOWNA : SW_HIDE);
@@ -175,7 +185,7 @@ void CFrameWnd::FloatControlBar(CControlBar* bar, POINT screen) {
     }
     bar->floatPos_ = screen;
     const CSize client = bar->CalcDynamicLayout(0, LM_HORZ | LM_MRUWIDTH);
-    const CSize size = CMiniDockFrameWnd::FrameSizeFor(client);
+    const CSize size = CMiniDockFrameWnd::FrameSizeFor(client, bar);
     mini->SetWindowPos(nullptr, screen.x, screen.y, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
     bar->SetWindowPos(nullptr, 0, 0, client.cx, client.cy, SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     bar->ShowWindow(visible ? SW_SHOWNA : SW_HIDE);
@@ -224,24 +234,60 @@ std::wstring BarSection(const wchar_t* profileName, int id) {
 void CFrameWnd::LoadBarState(const wchar_t* profileName) {
     CWinApp* app = AfxGetApp();
     if (!app) return;
+    auto read = [app](const std::wstring& section, const wchar_t* key, int fallback) {
+        return static_cast<int>(app->CWinApp::GetProfileInt(section.c_str(), key, fallback));
+    };
+    // Docked bars go back row by row, each dock bar's rows in order: the
+    // bars with a saved row leave their dock bars first and come back
+    // sorted by row and place.
+    struct Docked {
+        CControlBar* bar;
+        UINT dockId;
+        int row, place;
+    };
+    std::vector<Docked> docked;
     const std::vector<CControlBar*> bars = controlBars_;
     for (CControlBar* bar : bars) {
-        const int id = bar->GetDlgCtrlID();
-        const std::wstring section = BarSection(profileName, id);
-        const UINT dockId = app->CWinApp::GetProfileInt(section.c_str(), L"DockBarID", 0);
+        const std::wstring section = BarSection(profileName, bar->GetDlgCtrlID());
+        const UINT dockId = static_cast<UINT>(read(section, L"DockBarID", 0));
         if (dockId == 0) continue;  // never saved: as created
-        const bool visible = app->CWinApp::GetProfileInt(section.c_str(), L"Visible", 1) != 0;
+        const bool visible = read(section, L"Visible", 1) != 0;
         if (dockId == AFX_IDW_DOCKBAR_FLOAT) {
-            const int x = static_cast<int>(app->CWinApp::GetProfileInt(section.c_str(), L"FloatX", 100));
-            const int y = static_cast<int>(app->CWinApp::GetProfileInt(section.c_str(), L"FloatY", 100));
-            const UINT last = app->CWinApp::GetProfileInt(section.c_str(), L"LastDockBarID", bar->lastDockId_);
+            const UINT last = static_cast<UINT>(read(section, L"LastDockBarID", static_cast<int>(bar->lastDockId_)));
             if (IsDockBarId(last)) bar->lastDockId_ = last;
-            FloatControlBar(bar, CPoint(x, y));
-        } else if (IsDockBarId(dockId)) {
-            DockControlBar(bar, dockId);
+            FloatControlBar(bar, CPoint(read(section, L"FloatX", 100), read(section, L"FloatY", 100)));
+        } else if (IsDockBarId(dockId) && GetDockBar(dockId)) {
+            const int row = read(section, L"DockRow", -1);
+            if (row < 0) {
+                DockControlBar(bar, dockId);
+            } else {
+                bar->floatPos_ = CPoint(read(section, L"FloatX", 100), read(section, L"FloatY", 100));
+                docked.push_back({bar, dockId, row, std::max(0, read(section, L"DockPlace", 0))});
+                DockControlBar(bar, dockId);
+                GetDockBar(dockId)->Remove(bar);
+            }
         }
         ShowControlBar(bar, visible);
     }
+    std::stable_sort(docked.begin(), docked.end(), [](const Docked& a, const Docked& b) {
+        return a.dockId != b.dockId ? a.dockId < b.dockId : a.row != b.row ? a.row < b.row : a.place < b.place;
+    });
+    // Saved rows come back in their order after the rows of the bars that
+    // kept their places; a row past the last is made at the end.
+    UINT dockId = 0;
+    int savedRow = -1;
+    size_t row = 0;
+    for (const Docked& d : docked) {
+        CDockBar* dock = GetDockBar(d.dockId);
+        if (d.dockId != dockId)
+            row = dock->RowCount();
+        else if (d.row != savedRow)
+            ++row;
+        dockId = d.dockId;
+        savedRow = d.row;
+        dock->InsertAt(d.bar, row, SIZE_MAX, false);
+    }
+    RecalcLayout();
 }
 
 void CFrameWnd::SaveBarState(const wchar_t* profileName) const {
@@ -254,6 +300,10 @@ void CFrameWnd::SaveBarState(const wchar_t* profileName) const {
         app->CWinApp::WriteProfileInt(section.c_str(), L"LastDockBarID", static_cast<int>(bar->lastDockId_));
         app->CWinApp::WriteProfileInt(section.c_str(), L"FloatX", bar->floatPos_.x);
         app->CWinApp::WriteProfileInt(section.c_str(), L"FloatY", bar->floatPos_.y);
+        size_t row = 0, place = 0;
+        const bool docked = bar->m_pDockBar && bar->m_pDockBar->PlaceOf(bar, &row, &place);
+        app->CWinApp::WriteProfileInt(section.c_str(), L"DockRow", docked ? static_cast<int>(row) : -1);
+        app->CWinApp::WriteProfileInt(section.c_str(), L"DockPlace", docked ? static_cast<int>(place) : -1);
     }
 }
 
@@ -261,10 +311,10 @@ void CFrameWnd::RecalcLayout() {
     if (!m_hWnd) return;
     CRect client = GetClientRect();
     int top = 0, bottom = client.bottom;
+    // Toolbars that never docked keep fixed rows at the top.
     for (CToolBar* bar : toolBars_) {
-        if (!bar->m_hWnd || !(bar->GetStyle() & WS_VISIBLE)) continue;
-        bar->SendMessage(TB_AUTOSIZE);
-        int h = bar->Height();
+        if (!bar->IsVisible() || bar->GetDockingFrame()) continue;
+        const int h = bar->CalcFixedLayout(TRUE, TRUE).cy;
         bar->MoveWindow(0, top, client.Width(), h);
         top += h;
     }

@@ -43,9 +43,11 @@ public:
     // Docking: the dock bars of the allowed edges exist once EnableDocking ran.
     void EnableDocking(DWORD align);
     CDockBar* GetDockBar(UINT dockBarId) const;
-    // Docks the bar at an edge (0: the first its style allows) as a row of
-    // its own, or floats it with its frame's top-left at a screen point.
-    void DockControlBar(CControlBar* bar, UINT dockBarId = 0);
+    // Docks the bar at an edge (0: the first its style allows): dropped at
+    // a screen point, into the row there or a new row beside the rows;
+    // without one, as a row of its own. FloatControlBar floats it with its
+    // frame's top-left at a screen point.
+    void DockControlBar(CControlBar* bar, UINT dockBarId = 0, const POINT* dropAt = nullptr);
     void FloatControlBar(CControlBar* bar, POINT screen);
     // The edge a bar dropped at a screen point docks at, else 0: a point on
     // a docked area, or near the inner area's edge.

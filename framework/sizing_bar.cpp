@@ -22,19 +22,6 @@ std::wstring StateSection(const wchar_t* profileName, int id) {
     return std::wstring(profileName) + L"-SCBar-" + std::to_wstring(id);
 }
 
-void Draw3dRect(HDC dc, const CRect& r, COLORREF topLeft, COLORREF bottomRight) {
-    auto fill = [dc](int x, int y, int w, int h, COLORREF c) {
-        ::SetBkColor(dc, c);
-        RECT f{x, y, x + w, y + h};
-        ::ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &f, nullptr, 0, nullptr);
-    };
-    const int w = r.Width(), h = r.Height();
-    fill(r.left, r.top, w - 1, 1, topLeft);
-    fill(r.left, r.top, 1, h - 1, topLeft);
-    fill(r.right - 1, r.top, 1, h, bottomRight);
-    fill(r.left, r.bottom - 1, w, 1, bottomRight);
-}
-
 }  // namespace
 
 CSizingControlBar::CSizingControlBar() { sizes_.minimum = {32, 32}; }

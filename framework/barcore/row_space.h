@@ -55,3 +55,43 @@ void RowBounds(const std::vector<P>& list, std::size_t at, std::size_t* first, s
     *first = b;
     *last = e;
 }
+
+// Where list[at] stands: the number of its row and its place in that row.
+template <class P>
+void RowPlaceOf(const std::vector<P>& list, std::size_t at, std::size_t* row, std::size_t* place) {
+    std::size_t r = 0, p = 0;
+    for (std::size_t i = 0; i < at; ++i) {
+        if (list[i] == nullptr) {
+            ++r;
+            p = 0;
+        } else {
+            ++p;
+        }
+    }
+    *row = r;
+    *place = p;
+}
+
+// Puts bar in the list: into row `row` at `place` (past its end: last), or,
+// with newRow, as a row of its own before row `row`. A row past the last is
+// a new row at the end either way.
+template <class P>
+void InsertInRow(std::vector<P>& list, P bar, std::size_t row, std::size_t place, bool newRow) {
+    std::size_t i = 0;
+    for (std::size_t r = 0; r < row; ++r) {
+        while (i < list.size() && list[i] != nullptr) ++i;
+        if (i == list.size()) break;
+        ++i;  // past the break
+    }
+    if (i >= list.size()) {
+        if (!list.empty()) list.push_back(nullptr);
+        list.push_back(bar);
+        return;
+    }
+    if (newRow) {
+        list.insert(list.begin() + static_cast<long>(i), {bar, nullptr});
+        return;
+    }
+    for (std::size_t p = 0; p < place && i < list.size() && list[i] != nullptr; ++p) ++i;
+    list.insert(list.begin() + static_cast<long>(i), bar);
+}

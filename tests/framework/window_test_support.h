@@ -103,6 +103,36 @@ inline Pixels CaptureClient(HWND hwnd) {
     });
 }
 
+// What the window shows on screen now, its frame included.
+inline Pixels CaptureWindow(HWND hwnd) {
+    RECT w;
+    ::GetWindowRect(hwnd, &w);
+    Pixels p;
+    p.width = w.right - w.left;
+    p.height = w.bottom - w.top;
+    p.px.resize(static_cast<size_t>(p.width) * p.height);
+    HDC screen = ::GetWindowDC(hwnd);
+    HDC mem = ::CreateCompatibleDC(screen);
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+    bi.bmiHeader.biWidth = p.width;
+    bi.bmiHeader.biHeight = -p.height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bmp = ::CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = ::SelectObject(mem, bmp);
+    ::BitBlt(mem, 0, 0, p.width, p.height, screen, 0, 0, SRCCOPY);
+    ::GdiFlush();
+    const DWORD* first = static_cast<const DWORD*>(bits);
+    p.px.assign(first, first + p.px.size());
+    ::SelectObject(mem, old);
+    ::DeleteObject(bmp);
+    ::DeleteDC(mem);
+    ::ReleaseDC(hwnd, screen);
+    return p;
+}
+
 // What the window paints into its client area, drawn off-screen through
 // WM_PRINTCLIENT: other windows over it on the display don't matter.
 inline Pixels RenderClient(HWND hwnd) {

@@ -480,32 +480,7 @@ TEST_F(FileListTest, TheGripperAndTheCloseButtonDrawTheirGlyphs) {
     ::RedrawWindow(frame->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
     wtest::Pump();
 
-    auto capture = [&] {
-        const CRect w = pane.GetWindowRect();
-        wtest::Pixels p;
-        p.width = w.Width();
-        p.height = w.Height();
-        p.px.resize(static_cast<size_t>(p.width) * p.height);
-        HDC screen = ::GetWindowDC(pane.m_hWnd);
-        HDC mem = ::CreateCompatibleDC(screen);
-        BITMAPINFO bi{};
-        bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-        bi.bmiHeader.biWidth = p.width;
-        bi.bmiHeader.biHeight = -p.height;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        void* bits = nullptr;
-        HBITMAP bmp = ::CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-        HGDIOBJ old = ::SelectObject(mem, bmp);
-        ::BitBlt(mem, 0, 0, p.width, p.height, screen, 0, 0, SRCCOPY);
-        ::GdiFlush();
-        memcpy(p.px.data(), bits, p.px.size() * 4);
-        ::SelectObject(mem, old);
-        ::DeleteObject(bmp);
-        ::DeleteDC(mem);
-        ::ReleaseDC(pane.m_hWnd, screen);
-        return p;
-    };
+    auto capture = [&] { return wtest::CaptureWindow(pane.m_hWnd); };
     auto count = [](const wtest::Pixels& p, const CRect& r, COLORREF c) {
         int n = 0;
         for (int y = r.top; y < r.bottom; ++y)

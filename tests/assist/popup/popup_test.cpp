@@ -185,6 +185,7 @@ TEST(CodeAssistPopup, TheMainWindowClosesTheListAndIsLeftAsItWas) {
         bool closes;
     } cases[] = {
         {"click on the frame", WM_NCLBUTTONDOWN, HTNOWHERE, true},
+        {"click on the frame's area beside the bars", WM_LBUTTONDOWN, MK_LBUTTON, true},
         {"click on another child", WM_PARENTNOTIFY, WM_LBUTTONDOWN, true},
         {"a child made", WM_PARENTNOTIFY, WM_CREATE, false},
         {"moved", WM_MOVE, 0, true},

@@ -103,6 +103,46 @@ TEST(MoveToOwnRow, BreaksOnlyWhereTheBarHasNeighbours) {
     }
 }
 
+// A bar dropped on a row joins it at its place; one dropped beside the rows
+// makes a row of its own; where a bar stands reads back as row and place.
+TEST(InsertInRow, JoinsARowOrMakesOneAndReadsBack) {
+    int a, b, c, x;
+    using List = std::vector<int*>;
+    struct Case {
+        const char* what;
+        List list;
+        std::size_t row, place;
+        bool newRow;
+        List after;
+    } cases[] = {
+        {"into an empty dock", {}, 0, 0, false, {&x}},
+        {"front of the first row", {&a, &b}, 0, 0, false, {&x, &a, &b}},
+        {"between two", {&a, &b}, 0, 1, false, {&a, &x, &b}},
+        {"past a row's end", {&a, nullptr, &b}, 0, 9, false, {&a, &x, nullptr, &b}},
+        {"second row", {&a, nullptr, &b, &c}, 1, 1, false, {&a, nullptr, &b, &x, &c}},
+        {"a row past the last", {&a, nullptr, &b}, 5, 0, false, {&a, nullptr, &b, nullptr, &x}},
+        {"a new row in front", {&a, nullptr, &b}, 0, 0, true, {&x, nullptr, &a, nullptr, &b}},
+        {"a new row between", {&a, nullptr, &b}, 1, 0, true, {&a, nullptr, &x, nullptr, &b}},
+        {"a new row at the end", {&a}, 1, 0, true, {&a, nullptr, &x}},
+    };
+    for (auto& c : cases) {
+        InsertInRow(c.list, &x, c.row, c.place, c.newRow);
+        EXPECT_EQ(c.list, c.after) << c.what;
+        std::size_t at = 0;
+        while (c.list[at] != &x) ++at;
+        std::size_t row = 99, place = 99;
+        RowPlaceOf(c.list, at, &row, &place);
+        // Read back, the same row and place put a bar that shares its row
+        // there again.
+        const bool alone = (at == 0 || !c.list[at - 1]) && (at + 1 == c.list.size() || !c.list[at + 1]);
+        if (alone) continue;
+        List again = c.list;
+        again.erase(again.begin() + static_cast<long>(at));
+        InsertInRow(again, &x, row, place, false);
+        EXPECT_EQ(again, c.after) << c.what;
+    }
+}
+
 TEST(SizingBarSizes, LoadKeepsCurrentValuesForMissingKeysAndRaisesToTheMinimum) {
     SizingBarSizes s;
     s.SetAll({200, 200});
