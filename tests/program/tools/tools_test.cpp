@@ -232,8 +232,11 @@ TEST_F(Tools, ABatchFileBrowserGetsThePageOrARefusalButNeverAnExpandedName) {
     SetProcessStartHandler(nullptr);
     const std::wstring record = editor_.dir + L"batch_record.txt";
     const std::wstring batch = editor_.dir + L"Program Files\\browse.bat";
-    // The batch writes its first argument, unquoted, where the test looks.
-    wtest::WriteBytes(batch, "@echo off\r\n>\"%WENDREL_TOOLS_TEST_RECORD%\" echo %~1\r\n");
+    // The batch writes its first argument, unquoted, where the test looks
+    // (whole: written aside, then moved there).
+    wtest::WriteBytes(batch,
+                      "@echo off\r\n>\"%WENDREL_TOOLS_TEST_RECORD%.part\" echo %~1\r\n"
+                      "move /y \"%WENDREL_TOOLS_TEST_RECORD%.part\" \"%WENDREL_TOOLS_TEST_RECORD%\" >nul\r\n");
     editor_.app->Context().settings.browserIe = ToU16(batch);
     struct Case {
         const wchar_t* name;
