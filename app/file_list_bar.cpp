@@ -16,6 +16,8 @@ namespace {
 
 // Posted by the worker when the drive roots are gathered.
 constexpr UINT WM_FILELIST_ROOTS = WM_APP + 0x312;
+// Posted to itself to read a folder again once a notification is over.
+constexpr UINT WM_FILELIST_READ_AGAIN = WM_APP + 0x314;
 
 // The closest folder above path that still exists; empty when none does.
 std::wstring NearestExistingFolder(const std::wstring& path) {
@@ -143,8 +145,8 @@ void CFileListBar::OnDoubleClick() {
         // Gone since its folder was read (or its folder with it): say so,
         // and read the nearest folder that is still there again.
         ShowMessageBox(m_hWnd, (path + L"\nファイルが存在しません。").c_str(), L"wendrel", MB_OK | MB_ICONEXCLAMATION);
-        const std::wstring folder = NearestExistingFolder(path);
-        if (!folder.empty()) tree_.SelectPath(folder);
+        readAgain_ = NearestExistingFolder(path);
+        if (!readAgain_.empty()) PostMessage(WM_FILELIST_READ_AGAIN);
         return;
     }
     if (CWinApp* app = AfxGetApp()) app->OpenDocumentFile(path.c_str());
@@ -154,6 +156,10 @@ LRESULT CFileListBar::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_FILELIST_ROOTS:
         OnRootsGathered();
+        return 0;
+    case WM_FILELIST_READ_AGAIN:
+        if (!readAgain_.empty() && tree_.IsReady()) tree_.SelectPath(readAgain_);
+        readAgain_.clear();
         return 0;
     case WM_SIZE:
         if (tree_.m_hWnd) tree_.MoveWindow(0, 0, LOWORD(lParam), HIWORD(lParam));

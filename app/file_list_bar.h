@@ -52,4 +52,5 @@ private:
     CFileTreeCtrl tree_;
     std::wstring filter_ = L"*.*";
     std::shared_ptr<RootsJob> roots_;  // the running worker's, shared with it
+    std::wstring readAgain_;           // a folder to read again, posted
 };

@@ -15,6 +15,9 @@ namespace {
 // while batches of items remain.
 constexpr UINT WM_FOLDER_READ = WM_APP + 0x310;
 constexpr UINT WM_FOLDER_BATCH = WM_APP + 0x311;
+// Posted to itself when a folder closed: its items go once the tree is out
+// of its notification.
+constexpr UINT WM_FOLDER_CLOSED = WM_APP + 0x313;
 
 class WaitCursor {
 public:
@@ -91,6 +94,7 @@ bool CFileTreeCtrl::InsertDrives(const std::vector<DriveRoot>& drives) {
     TreeView_SetImageList(m_hWnd, images, TVSIL_NORMAL);
     showFiles_ = true;
     StopReader();
+    closedItem_ = nullptr;
     TreeView_DeleteAllItems(m_hWnd);
     for (const DriveRoot& d : drives) {
         TVINSERTSTRUCTW ins{};
@@ -129,10 +133,28 @@ HTREEITEM CFileTreeCtrl::InsertPathItem(HTREEITEM parent, const std::wstring& pa
 
 void CFileTreeCtrl::DeleteChildren(HTREEITEM item) {
     if (!TreeView_GetChild(m_hWnd, item)) return;
-    // With the tree drawn after each one, a folder of many thousand items
-    // took minutes to go.
+    if (item != closedItem_) closedItem_ = nullptr;  // it may go with them
     RedrawOff off(m_hWnd);
     while (HTREEITEM child = TreeView_GetChild(m_hWnd, item)) TreeView_DeleteItem(m_hWnd, child);
+}
+
+void CFileTreeCtrl::DropChildrenAtOnce(HTREEITEM item) {
+    HTREEITEM first = TreeView_GetChild(m_hWnd, item);
+    if (!first || !TreeView_GetNextSibling(m_hWnd, first)) {
+        DeleteChildren(item);
+        return;
+    }
+    // One at a time, each deletion costs the tree a walk over the rest (a
+    // folder of 20,000 files took minutes, drawn or not): a collapse that
+    // resets the item drops them in one step. It acts on an open item only,
+    // and never from inside the tree's own notification.
+    const bool wasQuiet = quiet_;
+    quiet_ = true;
+    if (!(TreeView_GetItemState(m_hWnd, item, TVIS_EXPANDED) & TVIS_EXPANDED))
+        TreeView_SetItemState(m_hWnd, item, TVIS_EXPANDED, TVIS_EXPANDED);
+    TreeView_Expand(m_hWnd, item, TVE_COLLAPSE | TVE_COLLAPSERESET);
+    quiet_ = wasQuiet;
+    DeleteChildren(item);  // whatever the reset left
 }
 
 void CFileTreeCtrl::ResetToDummy(HTREEITEM item) {
@@ -294,7 +316,8 @@ void CFileTreeCtrl::OnItemExpanded(const NMTREEVIEWW& info) {
         DeleteChildren(item);
         FillFolder(item, GetItemPath(item));
     } else if (info.action & TVE_COLLAPSE) {
-        ResetToDummy(item);
+        closedItem_ = item;
+        PostMessage(WM_FOLDER_CLOSED);
     }
 }
 
@@ -327,7 +350,7 @@ bool CFileTreeCtrl::WalkFrom(HTREEITEM level, const std::vector<std::wstring>& e
         quiet_ = true;
         if (TreeView_GetItemState(m_hWnd, item, TVIS_EXPANDED) & TVIS_EXPANDED)
             TreeView_Expand(m_hWnd, item, TVE_COLLAPSE);
-        DeleteChildren(item);
+        DropChildrenAtOnce(item);
         FillFolder(item, GetItemPath(item));
         TreeView_Expand(m_hWnd, item, TVE_EXPAND);
         quiet_ = false;
@@ -347,6 +370,13 @@ LRESULT CFileTreeCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_FOLDER_READ:
         OnReaderDone();
+        return 0;
+    case WM_FOLDER_CLOSED:
+        if (closedItem_ && !(TreeView_GetItemState(m_hWnd, closedItem_, TVIS_EXPANDED) & TVIS_EXPANDED)) {
+            DropChildrenAtOnce(closedItem_);
+            ResetToDummy(closedItem_);
+        }
+        closedItem_ = nullptr;
         return 0;
     case WM_FOLDER_BATCH:
         InsertNextBatch();

@@ -72,6 +72,7 @@ protected:
 private:
     struct Reading;
     void DeleteChildren(HTREEITEM item);
+    void DropChildrenAtOnce(HTREEITEM item);
     void ResetToDummy(HTREEITEM item);
     void InsertEntries(HTREEITEM item, const std::vector<FolderEntry>& entries, size_t from, size_t to);
     void StartReader(HTREEITEM item, const std::wstring& folder);
@@ -84,7 +85,8 @@ private:
     std::wstring filter_ = L"*.*";
     bool showFiles_ = false;
     std::atomic<bool> ready_{false};
-    bool quiet_ = false;  // expansions made here need no re-reading
+    bool quiet_ = false;             // expansions made here need no re-reading
+    HTREEITEM closedItem_ = nullptr;  // closed, its items still to go
     ShellIcons icons_;
 
     // The large folder being read, shared with its reader thread.

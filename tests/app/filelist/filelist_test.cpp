@@ -236,6 +236,7 @@ void Expand(CFileListBar& pane, HTREEITEM item, UINT action = TVE_EXPAND) {
     info.action = action;
     info.itemNew.hItem = item;
     pane.SendMessage(WM_NOTIFY, IDC_FILE_LIST_TREE, reinterpret_cast<LPARAM>(&info));
+    if (action == TVE_COLLAPSE) wtest::Pump();  // the items go once the notification is over
 }
 
 // Once the tree is ready, drive T: expanded and the item of one of its
@@ -328,6 +329,7 @@ TEST_F(FileListTest, TreeShowsFoldersThenTheFiltersFilesAndOpensThem) {
     });
     theTestApp.opened.clear();
     DoubleClick(pane);
+    wtest::Pump();
     SetMessageBoxHandler(before);
     EXPECT_TRUE(theTestApp.opened.empty());
     EXPECT_EQ(boxes, std::vector<std::wstring>{L"T:\\tree\\gone\\old.txt\nファイルが存在しません。"});
@@ -384,7 +386,8 @@ TEST_F(FileListTest, ALargeFolderIsReadOffTheWindowsThread) {
     EXPECT_FALSE(tree.IsFilling());
 }
 
-// A collapse deletes the folder's items at once, whatever their number.
+// A collapse drops the folder's items in one step, whatever their number, once
+// the tree is out of its notification; opened again, the folder is whole.
 TEST_F(FileListTest, AHugeFolderCollapsesAndComesBackWhole) {
     const std::wstring huge = DriveFolder() + L"\\huge";
     ::CreateDirectoryW(huge.c_str(), nullptr);
@@ -395,7 +398,7 @@ TEST_F(FileListTest, AHugeFolderCollapsesAndComesBackWhole) {
         WriteFile(huge + name);
     }
     context.settings.fileListFilter = u"*.txt";
-    // Shown, as the user sees it: hidden, each deleted item costs little.
+    // Shown, as the user sees it.
     CMainFrame* frame = MakeFrame(context, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
     CFileListBar& pane = frame->FileListBar();
     frame->RouteCmdMsg(ID_VIEW_FILE_LIST, nullptr);
@@ -413,6 +416,7 @@ TEST_F(FileListTest, AHugeFolderCollapsesAndComesBackWhole) {
         // Selected, then Left, as the user collapses it.
         TreeView_SelectItem(tree.m_hWnd, hugeItem);
         tree.SendMessage(WM_KEYDOWN, VK_LEFT, 0);
+        wtest::Pump();
         EXPECT_FALSE(TreeView_GetItemState(tree.m_hWnd, hugeItem, TVIS_EXPANDED) & TVIS_EXPANDED);
         EXPECT_EQ(Children(tree, hugeItem), std::vector<std::wstring>{L""});
     }
