@@ -521,3 +521,24 @@ TEST_F(Options, AFormatThatLosesTextAsksFirstAndTheOldFormatUndoesTheChange) {
 }
 
 }  // namespace
+
+// Each OK measures every open editor, the shown one first of all, with the
+// tab stop it sets: the widest line is as wide as measuring it again says.
+TEST_F(Options, EachOkMeasuresEveryOpenEditorWithTheNewTabStop) {
+    const CAppSettings before = app->Context().settings;
+    for (int stop : {8, 3, 8, 4}) {
+        RunOptions([&](COptionSheet& sheet) {
+            Type(sheet.m_editorPage.m_hWnd, 2016, std::to_wstring(stop).c_str());
+            sheet.PressButton(PSBTN_OK);
+        });
+        for (CEditCtrl* editor : Editors()) {
+            CEditData& d = *editor->GetEditData();
+            const bool shown = editor == &Doc()->Current().editor;
+            int widest = 0;
+            for (int i = 0; i < d.GetLineCount(); ++i) widest = std::max(widest, editor->GetColumnX(i, d.GetLineLength(i)));
+            EXPECT_EQ(d.GetDispData().widths.TabSize(), stop) << shown;
+            EXPECT_EQ(editor->GetWidestWidth(), widest) << "tab stop " << stop << (shown ? ", shown" : "");
+        }
+    }
+    app->Context().settings = before;
+}
