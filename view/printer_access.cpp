@@ -4,13 +4,23 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
+
+std::wstring& UnreachablePrinter() {
+    static std::wstring name;
+    return name;
+}
 
 // An opened printer, closed when it goes.
 class PrinterHandle {
 public:
     explicit PrinterHandle(const std::wstring& name) {
+        if (!UnreachablePrinter().empty() && name == UnreachablePrinter()) {
+            ::SetLastError(ERROR_NOT_READY);
+            return;
+        }
         if (!::OpenPrinterW(const_cast<wchar_t*>(name.c_str()), &handle_, nullptr)) handle_ = nullptr;
     }
     ~PrinterHandle() {
@@ -27,6 +37,8 @@ private:
 std::size_t DevModeSize(const DEVMODEW* dm) { return dm ? std::size_t(dm->dmSize) + dm->dmDriverExtra : 0; }
 
 }  // namespace
+
+void SetUnreachablePrinterForTest(std::wstring name) { UnreachablePrinter() = std::move(name); }
 
 bool EnumPrinterNames(std::vector<std::wstring>& names, DWORD& error) {
     names.clear();

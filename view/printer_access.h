@@ -13,6 +13,10 @@
 bool EnumPrinterNames(std::vector<std::wstring>& names, DWORD& error);
 // The default printer's name; empty when there is none.
 std::wstring DefaultPrinterName();
+// For tests: the printer of that name stays listed but can't be opened, as
+// an offline network printer; an empty name ends it.
+void SetUnreachablePrinterForTest(std::wstring name);
+
 // The system's text for an error code.
 std::wstring SystemErrorText(DWORD error);
 

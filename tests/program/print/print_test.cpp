@@ -137,6 +137,7 @@ protected:
     void TearDown() override {
         SetMessageBoxHandler(nullptr);
         SetModalDialogHandler(nullptr);
+        SetUnreachablePrinterForTest(L"");
     }
 
     static std::wstring JobsFile() { return L"" TEST_OUTPUT_DIR L"\\print-jobs.txt"; }
@@ -306,6 +307,38 @@ TEST_F(Print, DialogShowsThePrintSettingsHeldToItsRangesAndOkKeepsThem) {
     EXPECT_EQ(again.bottom, L"50");
     EXPECT_TRUE(again.rowNum);
     EXPECT_FALSE(again.title);
+}
+
+// A remembered printer that is still listed but can no longer be opened
+// (an offline network printer) is reported and forgotten: the dialog stays
+// open on the list instead of ending, and no later Ctrl+P is locked out.
+TEST_F(Print, ARememberedPrinterThatCanNoLongerBeOpenedIsForgottenAndTheDialogStays) {
+    NEED_PRINTER();
+    PrinterMemory& memory = editor_.app->Context().printerMemory;
+    CPrinterInfo info;
+    DWORD error = 0;
+    ASSERT_TRUE(info.Fetch(TestPrinter(), error));
+    memory.name = TestPrinter();
+    memory.devMode = info.CopyDevMode();
+    ASSERT_FALSE(memory.devMode.empty());
+    SetUnreachablePrinterForTest(TestPrinter());
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        const DialogView seen = PrintWith(nullptr, IDCANCEL);
+        EXPECT_TRUE(seen.shown) << "the dialog ended by itself";
+        EXPECT_GE(seen.printers, 1);
+        EXPECT_FALSE(seen.okEnabled);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, L"Error");
+        EXPECT_TRUE(memory.name.empty());
+        EXPECT_TRUE(memory.devMode.empty());
+    }
+    // Back on line: offered and usable again.
+    SetUnreachablePrinterForTest(L"");
+    const DialogView seen = PrintWith(nullptr, IDCANCEL);
+    EXPECT_EQ(seen.printer, TestPrinter());
+    EXPECT_TRUE(seen.okEnabled);
+    EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(Print, WithoutAChoiceTheDefaultPrinterIsTaken) {
