@@ -82,7 +82,9 @@ void OpenDialog(CPavinView& view, CViewSearchDialogs& dialogs, Which which) {
     CEditCtrl* editor = view.CurrentEditor();
     CSearchCondition& condition = view.SearchCondition();
     if (::IsWindowVisible(dialog->m_hWnd)) {
-        if (which == Which::Search && SelectionWithinOneLine(editor))
+        // An open dialog takes whatever is selected, several lines too: the
+        // user asked for this text while looking at the box.
+        if (which == Which::Search && editor && editor->Model().HasSelection())
             dialog->PutSearchText(editor->Model().SelectedText());
         else
             dialog->FocusSearchText();

@@ -279,10 +279,11 @@ TEST_F(Search, OnlyASelectionWithinOneLineSeedsTheSearchText) {
     struct Case {
         int c1, l1, c2, l2;
         const wchar_t* shown;  // the search box after opening
+        const wchar_t* open;   // the search box when Find meets the open dialog
     } cases[] = {
-        {0, 0, 5, 0, L"first"},
-        {6, 0, 4, 1, L"older"},  // two lines: the history's newest stays
-        {0, 0, 0, 1, L"older"},  // a whole line with its line end
+        {0, 0, 5, 0, L"first", L"first"},
+        {6, 0, 4, 1, L"older", L"line\r\nseco"},  // two lines: the history's newest stays
+        {0, 0, 0, 1, L"older", L"first line\r\n"},  // a whole line with its line end
     };
     for (const Case& k : cases) {
         view->SearchCondition() = CSearchCondition{};
@@ -291,13 +292,13 @@ TEST_F(Search, OnlyASelectionWithinOneLineSeedsTheSearchText) {
         Select(k.c1, k.l1, k.c2, k.l2);
         Command(ID_SEARCH_FIND);
         EXPECT_EQ(ComboText(dialogs->search, IDC_SEARCH_TEXT), k.shown) << k.c1 << "," << k.l1;
-        // Already open: the same rule puts the selection into the box.
+        // Already open: whatever is selected goes into the box, several lines too.
         Select(0, 1, 6, 1);
         Command(ID_SEARCH_FIND);
         EXPECT_EQ(ComboText(dialogs->search, IDC_SEARCH_TEXT), L"second");
         Select(k.c1, k.l1, k.c2, k.l2);
         Command(ID_SEARCH_FIND);
-        EXPECT_EQ(ComboText(dialogs->search, IDC_SEARCH_TEXT), k.l1 == k.l2 ? k.shown : L"second");
+        EXPECT_EQ(ComboText(dialogs->search, IDC_SEARCH_TEXT), k.open);
         dialogs->search.ShowWindow(SW_HIDE);
     }
 }
