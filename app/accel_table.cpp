@@ -38,6 +38,21 @@ static_assert(sizeof(kDefaults) / sizeof(kDefaults[0]) == 73);
 
 const char16_t kSection[] = u"ACCELERATOR";
 
+constexpr unsigned kAllAccelBits = FVIRTKEY | FNOINVERT | FSHIFT | FCONTROL | FALT;
+
+// A value written as a plain decimal number no larger than max.
+bool ReadNumber(const std::u16string* text, unsigned max, unsigned& value) {
+    if (!text || text->empty() || text->size() > 10) return false;
+    unsigned long long v = 0;
+    for (char16_t c : *text) {
+        if (c < u'0' || c > u'9') return false;
+        v = v * 10 + static_cast<unsigned>(c - u'0');
+    }
+    if (v > max) return false;
+    value = static_cast<unsigned>(v);
+    return true;
+}
+
 std::u16string EntryKey(const char16_t* prefix, int i) {
     wchar_t buf[16];
     std::swprintf(buf, 16, L"%.4d", i);
@@ -76,24 +91,39 @@ void CAcceleratorTable::LoadDefault() {
     }
 }
 
-void CAcceleratorTable::LoadProfile(const CIniProfile& profile) {
+bool CAcceleratorTable::LoadProfile(const CIniProfile& profile) {
     Clear();
-    int count = profile.GetInt(kSection, u"ACCEL_CNT", -1);
-    if (count == -1) {
+    const std::u16string* countText = profile.Find(kSection, u"ACCEL_CNT");
+    if (!countText || *countText == u"-1") {
         LoadDefault();
-        return;
+        return true;
     }
+    unsigned count = 0;
+    if (!ReadNumber(countText, 0x7FFFFFFF, count)) {
+        LoadDefault();
+        return false;
+    }
+    bool damaged = false;
     // A count beyond what a table can hold comes from a damaged file.
-    if (count > kMaxEntries) count = kMaxEntries;
-    for (int i = 0; i < count; ++i) {
-        const int command = profile.GetInt(kSection, EntryKey(u"CMD_", i), -1);
-        const int key = profile.GetInt(kSection, EntryKey(u"KEY_", i), -1);
-        const int fVirt = profile.GetInt(kSection, EntryKey(u"VIRT_", i), -1);
-        // A missing entry (beyond a shortened table's end) binds nothing.
-        if (command == -1 || key == -1 || fVirt == -1) continue;
-        if ((command & 0xFFFF) == 0 || (key & 0xFFFF) == 0 || (fVirt & 0xFF) == 0) continue;
+    if (count > kMaxEntries) {
+        count = kMaxEntries;
+        damaged = true;
+    }
+    for (int i = 0; i < static_cast<int>(count); ++i) {
+        unsigned command = 0, key = 0, fVirt = 0;
+        const bool read = ReadNumber(profile.Find(kSection, EntryKey(u"CMD_", i)), 0xFFFF, command) &&
+                          ReadNumber(profile.Find(kSection, EntryKey(u"KEY_", i)), 0xFF, key) &&
+                          ReadNumber(profile.Find(kSection, EntryKey(u"VIRT_", i)), kAllAccelBits, fVirt);
+        // Every binding this program writes is a virtual key of a command.
+        if (!read || command == 0 || key == 0 || !(fVirt & FVIRTKEY)) {
+            damaged = true;
+            continue;
+        }
         Add(static_cast<WORD>(key), static_cast<WORD>(command), static_cast<BYTE>(fVirt));
     }
+    // A section that binds nothing by mistake would leave even the arrows dead.
+    if (damaged && entries_.empty()) LoadDefault();
+    return !damaged;
 }
 
 void CAcceleratorTable::StoreProfile(CIniProfile& profile) const {

@@ -31,9 +31,11 @@ public:
     const ACCEL* GetData() const { return entries_.data(); }
     const ACCEL& GetAt(int i) const { return entries_[static_cast<size_t>(i)]; }
 
-    // ACCELERATOR: a missing ACCEL_CNT (or -1) gives the defaults, 0 or
-    // less none; entries with no command, no key or no fVirt are dropped.
-    void LoadProfile(const CIniProfile& profile);
+    // ACCELERATOR: a missing ACCEL_CNT (or -1) gives the defaults, 0 none.
+    // False when the section is damaged: a count that is no count, or an
+    // entry below it that does not read as a command, a key and its
+    // modifiers, which is skipped; with nothing usable left, the defaults.
+    bool LoadProfile(const CIniProfile& profile);
     // Writes ACCEL_CNT and every entry (the caller saves the store).
     void StoreProfile(CIniProfile& profile) const;
     // StoreProfile and the store saved, under the wait cursor; false when

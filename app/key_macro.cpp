@@ -17,6 +17,8 @@ namespace {
 // its own, which tells that the editor has taken the slice.
 constexpr ULONG_PTR kPlayedKey = 0x4B4D4143;
 constexpr ULONG_PTR kSliceEndKey = 0x4B4D4144;
+// How often a long playing shows its progress.
+constexpr DWORD kPaintEveryMs = 100;
 // Posted to the thread once a slice's last key has been taken.
 constexpr WPARAM kSliceTakenTag = 0x4B4D;
 
@@ -193,6 +195,12 @@ void CKeyMacros::PlayNextSlice() {
     if (playback_.Done() || !EditorInFront()) {
         StopPlay();
         return;
+    }
+    // Keys keep the queue full, and input goes before painting: let the
+    // window show what was typed now and then.
+    if ((HIWORD(::GetQueueStatus(QS_PAINT)) & QS_PAINT) && ::GetTickCount() - lastPaint_ >= kPaintEveryMs) {
+        ::RedrawWindow(::GetForegroundWindow(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        lastPaint_ = ::GetTickCount();
     }
     std::vector<INPUT> inputs = InputsOf(playback_.NextSlice());
     inputs.back().ki.dwExtraInfo = kSliceEndKey;

@@ -84,6 +84,7 @@ private:
     // Played keys handed over and not yet seen taken: after a stop they are
     // swallowed as they come.
     bool keysOnTheirWay_ = false;
+    DWORD lastPaint_ = 0;
     // While a file plays once: the macro it replaced.
     bool fileRun_ = false;
     std::optional<Macro> setAside_;

@@ -3,6 +3,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "app/base/torka_win_app.h"
 #include "editctrl/syntax/editmode.h"
 #include "framework/doc.h"
+#include "framework/seams.h"
 #include "framework/wide.h"
 
 namespace {
@@ -47,6 +49,9 @@ void SwallowRightClicks(HWND toolbar) {
     ::SetWindowLongPtrW(toolbar, GWLP_USERDATA, ::GetWindowLongPtrW(toolbar, GWLP_WNDPROC));
     ::SetWindowLongPtrW(toolbar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ToolbarProc));
 }
+
+const wchar_t kDamagedKeysText[] =
+    L"キー割り当ての設定が壊れていました。\n読み取れない割り当ては使いません。使える割り当てが残らないときはデフォルトの設定を使います。";
 
 BYTE HeldModifiers(bool async) {
     auto down = [async](int vk) { return ((async ? ::GetAsyncKeyState(vk) : ::GetKeyState(vk)) & 0x8000) != 0; };
@@ -118,16 +123,17 @@ bool CMainFrame::CreateFileListPane() {
 }
 
 RECT CMainFrame::FitToWorkArea(const RECT& saved, const RECT& work) {
+    // Sizes first: never smaller than a window one can use, never larger than the area.
+    const long long workWidth = work.right - work.left, workHeight = work.bottom - work.top;
+    const long long width = std::clamp<long long>(static_cast<long long>(saved.right) - saved.left,
+                                                  std::min<long long>(kMinWindowWidth, workWidth), workWidth);
+    const long long height = std::clamp<long long>(static_cast<long long>(saved.bottom) - saved.top,
+                                                   std::min<long long>(kMinWindowHeight, workHeight), workHeight);
     RECT r = saved;
-    const int width = saved.right - saved.left, height = saved.bottom - saved.top;
-    if (r.left < work.left || r.left > work.right || r.right > work.right) {
-        r.left = work.left;
-        r.right = std::min<LONG>(r.left + width, work.right);
-    }
-    if (r.top < work.top || r.top > work.bottom || r.bottom > work.bottom) {
-        r.top = work.top;
-        r.bottom = std::min<LONG>(r.top + height, work.bottom);
-    }
+    if (r.left < work.left || r.left + width > work.right) r.left = work.left;
+    if (r.top < work.top || r.top + height > work.bottom) r.top = work.top;
+    r.right = static_cast<LONG>(r.left + width);
+    r.bottom = static_cast<LONG>(r.top + height);
     return r;
 }
 
@@ -136,13 +142,18 @@ void CMainFrame::RestoreWindowPlacement() {
     if (!app) return;
     const int left = app->GetProfileInt(L"WINDOW", L"LEFT", 0), top = app->GetProfileInt(L"WINDOW", L"TOP", 0);
     const int width = app->GetProfileInt(L"WINDOW", L"WIDTH", 0), height = app->GetProfileInt(L"WINDOW", L"HEIGHT", 0);
-    RECT saved{left, top, left + width, top + height};
-    MONITORINFO info{};
-    info.cbSize = sizeof(info);
-    ::GetMonitorInfoW(::MonitorFromRect(&saved, MONITOR_DEFAULTTONEAREST), &info);
-    RECT r = FitToWorkArea(saved, info.rcWork);
-    if (width != 0 && height != 0)
+    // No size (or one that is no size) keeps the window's own.
+    if (width > 0 && height > 0) {
+        const auto reach = [](int from, int size) {
+            return static_cast<LONG>(std::min<long long>(static_cast<long long>(from) + size, LONG_MAX));
+        };
+        RECT saved{left, top, reach(left, width), reach(top, height)};
+        MONITORINFO info{};
+        info.cbSize = sizeof(info);
+        ::GetMonitorInfoW(::MonitorFromRect(&saved, MONITOR_DEFAULTTONEAREST), &info);
+        RECT r = FitToWorkArea(saved, info.rcWork);
         SetWindowPos(nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     // A second editor started now opens one caption lower and to the right;
     // closing this one writes the true place again.
     WINDOWPLACEMENT wp{};
@@ -177,8 +188,12 @@ void CMainFrame::OnDestroy() {
     CFrameWnd::OnDestroy();
 }
 
-void CMainFrame::LoadKeyBindings(const CIniProfile& profile) {
-    accelTable_.LoadProfile(profile);
+void CMainFrame::LoadKeyBindings(CIniProfile& profile) {
+    if (!accelTable_.LoadProfile(profile)) {
+        // Said once: the bindings in use are written back in place of the damage.
+        ShowMessageBox(m_hWnd, kDamagedKeysText, L"Error", MB_OK | MB_ICONWARNING);
+        accelTable_.SaveProfile(profile);
+    }
     RebuildAccelerators();
 }
 

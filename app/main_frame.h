@@ -31,8 +31,9 @@ public:
     // The file-list pane docked at the left.
     CFileListBar& FileListBar() { return fileListBar_; }
 
-    // The bindings from the store and the accelerator handle built anew.
-    void LoadKeyBindings(const CIniProfile& profile);
+    // The bindings from the store and the accelerator handle built anew. A
+    // damaged store is told about and given the bindings in use.
+    void LoadKeyBindings(CIniProfile& profile);
     // The handle rebuilt from the table (after the table changed).
     void RebuildAccelerators();
     CAcceleratorTable& GetAccelTable() { return accelTable_; }
@@ -44,8 +45,11 @@ public:
 
     // Placement from WINDOW, kept on the nearest monitor's work area.
     void RestoreWindowPlacement();
-    // The rectangle a saved placement lands on inside a work area.
+    // The rectangle a saved placement lands on inside a work area: its size
+    // at least the smallest usable window and at most the area, its place
+    // moved to the area's edge where it would reach outside.
     static RECT FitToWorkArea(const RECT& saved, const RECT& workArea);
+    static constexpr int kMinWindowWidth = 240, kMinWindowHeight = 160;
 
     bool OnCmdMsg(UINT id, CCmdUI* ui) override;
 

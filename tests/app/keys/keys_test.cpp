@@ -72,20 +72,24 @@ TEST(AccelTable, ProfileSectionWithItsDamagedForms) {
         const char* name;
         const char16_t* count;  // null: ACCEL_CNT missing
         int expectedCount;
+        bool damaged;
     } cases[] = {
-        {"missing count: the defaults", nullptr, 73},
-        {"count -1: the defaults", u"-1", 73},
-        {"count 0: no bindings at all", u"0", 0},
-        {"negative count: none", u"-5", 0},
-        {"count beyond the entries: the three good ones", u"40", 3},
-        {"count past what a table holds: clamped, not looped for ever", u"2147483647", 3},
+        {"missing count: the defaults", nullptr, 73, false},
+        {"count -1: the defaults", u"-1", 73, false},
+        {"count 0: no bindings at all", u"0", 0, false},
+        {"the good entries only", u"6", 3, true},
+        {"negative count: the defaults", u"-5", 73, true},
+        {"a count that is no number: the defaults", u"abc", 73, true},
+        {"count beyond the entries: the three good ones", u"40", 3, true},
+        {"count past what a table holds: clamped, not looped for ever", u"2147483647", 3, true},
+        {"count beyond 32 bits", u"99999999999", 73, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CIniProfile profile;
         if (c.count) profile.SetValue(u"ACCELERATOR", u"ACCEL_CNT", c.count);
-        // Entry 1 has no fVirt, entry 2 no command, entry 4 a fVirt whose
-        // low byte is 0: all three are dropped.
+        // Entry 1 has no fVirt, entry 2 no command, entry 4 a fVirt beyond
+        // the modifiers: all three are skipped.
         const char16_t* entries[][4] = {
             {u"0000", u"57603", u"83", u"11"}, {u"0001", u"57600", u"78", u"0"},   {u"0002", u"0", u"79", u"11"},
             {u"0003", u"32771", u"65", u"11"}, {u"0004", u"32772", u"66", u"256"}, {u"0005", u"33459", u"116", u"3"},
@@ -96,7 +100,7 @@ TEST(AccelTable, ProfileSectionWithItsDamagedForms) {
             profile.SetValue(u"ACCELERATOR", std::u16string(u"VIRT_") + e[0], e[3]);
         }
         CAcceleratorTable table;
-        table.LoadProfile(profile);
+        EXPECT_EQ(table.LoadProfile(profile), !c.damaged);
         EXPECT_EQ(table.GetCount(), c.expectedCount);
         if (c.expectedCount == 3) {
             EXPECT_EQ(table.GetAt(0).cmd, 57603);
@@ -105,6 +109,28 @@ TEST(AccelTable, ProfileSectionWithItsDamagedForms) {
             EXPECT_EQ(table.GetAt(2).fVirt, kAccelBase);
         }
     }
+}
+
+TEST(AccelTable, ASectionOfNothingButJunkGivesTheDefaults) {
+    // Junk where numbers belong: nothing usable is left, so the cursor and
+    // editing keys keep their defaults.
+    struct Entry {
+        const char16_t *cmd, *key, *virt;
+    } junk[] = {{u"end", u"35", u"11"}, {u"32918", u"Ctrl+END", u"11"}, {u"32952", u"8", u"x3"}};
+    CIniProfile profile;
+    profile.SetValue(u"ACCELERATOR", u"ACCEL_CNT", u"3");
+    for (int i = 0; i < 3; ++i) {
+        const std::u16string n = u"000" + std::u16string(1, static_cast<char16_t>(u'0' + i));
+        profile.SetValue(u"ACCELERATOR", u"CMD_" + n, junk[i].cmd);
+        profile.SetValue(u"ACCELERATOR", u"KEY_" + n, junk[i].key);
+        profile.SetValue(u"ACCELERATOR", u"VIRT_" + n, junk[i].virt);
+    }
+    CAcceleratorTable table;
+    EXPECT_FALSE(table.LoadProfile(profile));
+    EXPECT_EQ(table.GetCount(), 73);
+    EXPECT_EQ(table.FindKey(VK_END, kAccelBase | kAccelCtrl), 32918);
+    EXPECT_EQ(table.FindKey(VK_BACK, kAccelBase), 32952);
+    EXPECT_EQ(table.FindKey(VK_LEFT, kAccelBase), 32906);
 }
 
 TEST(AccelTable, StoredTableReadsBackAndAShorterOneHidesTheRest) {

@@ -12,8 +12,10 @@
 
 #include "app/macro_calls.h"
 #include "app/main_frame.h"
+#include "app/profile/ini_profile.h"
 #include "app/resource.h"
 #include "framework/bars.h"
+#include "framework/seams.h"
 #include "tests/support/recording_app.h"
 
 namespace {
@@ -157,6 +159,9 @@ TEST(MainFrame, SavedPlacementLandsOnTheWorkArea) {
         {{1200, 50, 2000, 650}, {0, 50, 800, 650}},          // past its right edge
         {{100, 900, 900, 1500}, {100, 0, 900, 600}},         // past its bottom
         {{0, 0, 3000, 2000}, {0, 0, 1280, 1000}},            // bigger than it
+        {{100, 50, 900, 45}, {100, 50, 900, 210}},           // a height below nothing: the smallest usable
+        {{100, 50, 103, 53}, {100, 50, 340, 210}},           // a few pixels: the same
+        {{2147483000, 2147483000, 2147483647, 2147483647}, {0, 0, 647, 647}},  // at the end of the numbers
     };
     for (const Case& c : cases) {
         RECT r = CMainFrame::FitToWorkArea(c.saved, work);
@@ -189,6 +194,59 @@ TEST(MainFrame, PlacementIsReadAtCreationAndWrittenAtClose) {
     EXPECT_EQ(ini.GetInt(u"WINDOW", u"WIDTH", 0), 300);
     EXPECT_EQ(ini.GetInt(u"WINDOW", u"HEIGHT", 0), 200);
     EXPECT_EQ(ini.GetInt(u"WINDOW", u"ZOOMED", -1), 0);
+}
+
+TEST(MainFrame, ASavedPlacementNeverMakesTheWindowUnusable) {
+    struct Case {
+        int left, top, width, height;
+    } cases[] = {{40, 30, 500, -5}, {40, 30, 3, 2}, {-99999, 2147483647, 2147483647, 2147483647}};
+    CIniProfile& ini = *theTestApp.m_pIniProfile;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.height);
+        ini.WriteInt(u"WINDOW", u"LEFT", c.left);
+        ini.WriteInt(u"WINDOW", u"TOP", c.top);
+        ini.WriteInt(u"WINDOW", u"WIDTH", c.width);
+        ini.WriteInt(u"WINDOW", u"HEIGHT", c.height);
+        CAppContext context;
+        TestFrame* frame = MakeFrame(context);
+        const CRect r = frame->GetWindowRect();
+        MONITORINFO info{};
+        info.cbSize = sizeof(info);
+        ::GetMonitorInfoW(::MonitorFromWindow(frame->m_hWnd, MONITOR_DEFAULTTONEAREST), &info);
+        EXPECT_GE(r.Width(), CMainFrame::kMinWindowWidth);
+        EXPECT_GE(r.Height(), CMainFrame::kMinWindowHeight);
+        EXPECT_GE(r.left, info.rcWork.left);
+        EXPECT_GE(r.top, info.rcWork.top);
+        EXPECT_LE(r.right, info.rcWork.right);
+        EXPECT_LE(r.bottom, info.rcWork.bottom);
+        frame->DestroyWindow();
+    }
+}
+
+TEST(MainFrame, ADamagedKeySectionIsToldOnceAndTheDefaultsTakeOver) {
+    CIniProfile& ini = *theTestApp.m_pIniProfile;
+    ini.WriteString(u"ACCELERATOR", u"ACCEL_CNT", u"3");
+    for (const char16_t* key : {u"CMD_0000", u"KEY_0000", u"VIRT_0000", u"CMD_0001", u"CMD_0002"})
+        ini.WriteString(u"ACCELERATOR", key, u"??");
+    std::vector<std::wstring> told;
+    SetMessageBoxHandler([&](const MessageBoxRequest& r) {
+        told.push_back(r.text);
+        EXPECT_EQ(r.caption, L"Error");
+        return IDOK;
+    });
+    CAppContext context;
+    TestFrame* frame = MakeFrame(context);
+    frame->LoadKeyBindings(ini);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].rfind(L"キー割り当ての設定が壊れていました。", 0), 0u) << told[0];
+    EXPECT_EQ(frame->GetAccelTable().FindKey(VK_LEFT, kAccelBase), 32906);
+    // The bindings in use took the damage's place: the next start says nothing.
+    EXPECT_EQ(ini.GetInt(u"ACCELERATOR", u"ACCEL_CNT", 0), 73);
+    frame->LoadKeyBindings(ini);
+    EXPECT_EQ(told.size(), 1u);
+    SetMessageBoxHandler(nullptr);
+    frame->DestroyWindow();
+    ini.Erase(u"ACCELERATOR", u"ACCEL_CNT");
 }
 
 // A drop of these paths, as the shell hands it over.
