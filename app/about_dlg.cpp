@@ -1,17 +1,23 @@
 #include "app/about_dlg.h"
 
 #include "app/app_resource.h"
+#include "app/app_version.h"
 #include "app/base/winutil.h"
 #include "framework/seams.h"
 
 CAboutDlg::CAboutDlg() : CDialog(IDD_ABOUTBOX) {}
 
+std::wstring CAboutDlg::VersionLineOf(const std::wstring& fileVersion) {
+    // A file whose version cannot be read still names the version it was built as.
+    return L"wendrel Version " + (fileVersion.empty() ? std::wstring(L"" WENDREL_VERSION_TEXT) : fileVersion);
+}
+
 BOOL CAboutDlg::OnInitDialog() {
     wchar_t module[MAX_PATH] = {};
     ::GetModuleFileNameW(nullptr, module, MAX_PATH);
     std::wstring version;
-    GetFileVersionString(module, version);
-    version_ = (L"wendrel Version " + version).c_str();
+    if (!GetFileVersionString(module, version)) version.clear();
+    version_ = VersionLineOf(version).c_str();
     SetDlgItemText(IDC_ABOUT_VERSION, version_);
     return CDialog::OnInitDialog();
 }

@@ -1,6 +1,8 @@
-// The version box: the program's name and file version, and the maker's
-// address as a link that opens in the browser.
+// The version box: the program's icon, name and file version, and the
+// maker's address as a link that opens in the browser.
 #pragma once
+
+#include <string>
 
 #include "framework/dialog.h"
 
@@ -9,6 +11,9 @@ public:
     CAboutDlg();
     // "wendrel Version a.b.c.d" of the running executable.
     const CString& VersionLine() const { return version_; }
+    // The line for a file version; an empty one (unreadable) gives the
+    // version the program was built as.
+    static std::wstring VersionLineOf(const std::wstring& fileVersion);
 
 protected:
     BOOL OnInitDialog() override;

@@ -14,8 +14,13 @@
 #define IDR_EDIT_MODE_BAR 134
 #define IDB_EDIT_MODE_BAR 166
 
+// The program icon: the main frame's resources' number, so the frame's
+// window class finds it too.
+#define IDI_WENDREL 128
+
 // The about box.
 #define IDD_ABOUTBOX 100
+#define IDC_ABOUT_ICON 2013
 #define IDC_ABOUT_VERSION 2000
 #define IDC_ABOUT_LINK 2012
 

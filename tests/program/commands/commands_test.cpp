@@ -806,6 +806,21 @@ TEST_F(Commands, AboutBoxShowsTheVersionAndOpensItsLink) {
     CAboutDlg about;
     ASSERT_TRUE(about.Create(IDD_ABOUTBOX, frame->m_hWnd));
     EXPECT_EQ(std::wstring(about.GetDlgItemText(IDC_ABOUT_VERSION)), L"wendrel Version 0.1.0.0");
+    EXPECT_EQ(CAboutDlg::VersionLineOf(L""), L"wendrel Version 0.1.0.0");
+    EXPECT_EQ(CAboutDlg::VersionLineOf(L"2.3.4.5"), L"wendrel Version 2.3.4.5");
+    // The program's own icon, also the main window's.
+    HICON shown = reinterpret_cast<HICON>(::SendMessageW(about.GetDlgItem(IDC_ABOUT_ICON), STM_GETICON, 0, 0));
+    ASSERT_NE(shown, nullptr);
+    HICON own = ::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_WENDREL));
+    ASSERT_NE(own, nullptr);
+    ICONINFO info{};
+    ASSERT_TRUE(::GetIconInfo(shown, &info));
+    BITMAP colour{};
+    ::GetObjectW(info.hbmColor, sizeof colour, &colour);
+    EXPECT_EQ(colour.bmWidth, ::GetSystemMetrics(SM_CXICON));
+    ::DeleteObject(info.hbmColor);
+    ::DeleteObject(info.hbmMask);
+    EXPECT_NE(::GetClassLongPtrW(frame->m_hWnd, GCLP_HICON), reinterpret_cast<ULONG_PTR>(::LoadIconW(nullptr, IDI_APPLICATION)));
     std::vector<ProcessStartRequest> opened;
     SetProcessStartHandler([&](const ProcessStartRequest& r) {
         opened.push_back(r);
