@@ -164,6 +164,14 @@ void CPavinDoc::ShowStatusMessage(const std::wstring& text) {
         if (CFrameWnd* frame = view->GetParentFrame()) frame->SetMessageText(text.c_str());
 }
 
+void CPavinDoc::ShowCurrentFileStatus(bool newFile) {
+    for (CView* view : GetViews())
+        if (CFrameWnd* frame = view->GetParentFrame()) {
+            if (newFile) frame->SetMessageText(frame->GetIdleMessage());
+            frame->OnIdleUpdateCmdUI();
+        }
+}
+
 std::wstring CPavinDoc::StatusMessage() const {
     for (CView* view : GetViews())
         if (CFrameWnd* frame = view->GetParentFrame())
@@ -191,6 +199,7 @@ int CPavinDoc::AddFile(const std::wstring& path) {
     file.lineEnd = DefaultLineEndOf(context_.settings);
     file.data.SetLineEndType(file.lineEnd);
     file.MarkFormatSaved();
+    ShowCurrentFileStatus(true);
     return id;
 }
 
@@ -210,6 +219,7 @@ bool CPavinDoc::ActivateFileById(int id, bool keepMode, bool fireEvent) {
     UpdateFormatStatus();
     if (id < 1) return false;
     UpdateAllViews(nullptr, HINT_SELECT_TAB, HintObjectOfId(id));
+    ShowCurrentFileStatus(id != previous);
     if (fireEvent && id != previous) FireEvent("on-tab-changed");
     return true;
 }

@@ -156,6 +156,10 @@ protected:
     virtual void ShowStatusMessage(const std::wstring& text);
     // What the message pane shows now (empty without a frame).
     std::wstring StatusMessage() const;
+    // Another file became current: the status bar shows it at once (a
+    // question may hold the idle updates off), and with newFile the message
+    // pane drops what it said of the file before.
+    void ShowCurrentFileStatus(bool newFile);
     HWND OwnerWindow() const;
 
 private:

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/about_dlg.h"
+#include "app/doccore/doc_text.h"
 #include "app/app_resource.h"
 #include "app/editor_fonts_win.h"
 #include "app/file_bookmark_dlg.h"
@@ -955,6 +956,83 @@ TEST_F(Commands, DISABLED_AlwaysOnTopTogglesTheTopmostWindow) {
     Run(ID_ALWAYS_ON_TOP);
     EXPECT_FALSE(frame->GetExStyle() & WS_EX_TOPMOST);
     EXPECT_FALSE(MenuState(ID_ALWAYS_ON_TOP) & MF_CHECKED);
+}
+
+// The status bar speaks of the current file: a message of the file before
+// goes when another file is opened or chosen, and while the close question
+// asks about a file the panes show that file's encoding, not the last one's.
+TEST_F(Commands, TheStatusBarFollowsTheCurrentFileAlsoDuringTheCloseQuestion) {
+    const std::wstring euc = File(L"status euc.txt", "\xC6\xFC\xCB\xDC\r\n");  // 日本 in EUC-JP
+    const std::wstring plain = File(L"status plain.txt", "plain\r\n");
+    const std::wstring other = File(L"status other.txt", "other\r\n");
+    ASSERT_NE(app->OpenDocumentFile(euc.c_str()), nullptr);
+    ASSERT_NE(app->OpenDocumentFile(plain.c_str()), nullptr);
+    CStatusBar& bar = frame->m_wndStatusBar;
+    const std::wstring idle = frame->GetIdleMessage().GetString();
+    frame->SetMessageText(L"3件置換しました");
+    ASSERT_NE(app->OpenDocumentFile(other.c_str()), nullptr);
+    EXPECT_EQ(std::wstring(bar.GetPaneText(0).GetString()), idle) << "after another file was opened";
+    frame->SetMessageText(L"3件置換しました");
+    ASSERT_TRUE(Doc()->ActivateFileByPath(plain));
+    EXPECT_EQ(std::wstring(bar.GetPaneText(0).GetString()), idle) << "after another tab was chosen";
+
+    // Both modified, the plain file current: closing all asks about it
+    // first (no: it goes) and later about the EUC-JP file (cancel); files
+    // other tests left modified go unsaved.
+    for (const std::wstring& path : {euc, plain}) {
+        ASSERT_TRUE(Doc()->ActivateFileByPath(path));
+        Doc()->Current().data.InsertText(u"+", 1);
+        Doc()->UpdateTitle();
+    }
+    const int format = bar.CommandToIndex(ID_INDICATOR_FORMAT);
+    struct Asked {
+        std::wstring question, pane, current;
+    };
+    std::vector<Asked> asked;
+    SetModalDialogHandler([&](const ModalDialogRequest& r) {
+        wchar_t text[1024] = {};
+        ::GetDlgItemTextW(r.dialog, IDC_QUERY_CLOSE_TEXT, text, 1024);
+        const CDocFile& file = Doc()->Current();
+        asked.push_back({text, bar.GetPaneText(format).GetString(), ToWide(FormatStatusText(file.kanjiCode, file.lineEnd))});
+        const bool last = std::wstring(text).find(L"status euc.txt") != std::wstring::npos;
+        ::SendMessageW(::GetDlgItem(r.dialog, last ? IDCANCEL : IDNO), BM_CLICK, 0, 0);
+    });
+    Run(ID_FILE_CLOSE_ALL);
+    SetModalDialogHandler(nullptr);
+    ASSERT_GE(asked.size(), 2u);
+    EXPECT_NE(asked.front().question.find(L"status plain.txt"), std::wstring::npos) << asked.front().question;
+    EXPECT_NE(asked.back().question.find(L"status euc.txt"), std::wstring::npos) << asked.back().question;
+    EXPECT_NE(asked.front().current, asked.back().current);
+    for (const Asked& a : asked) EXPECT_EQ(a.pane, a.current) << a.question;
+    Doc()->Current().data.Undo();
+    Doc()->UpdateTitle();
+}
+
+// 次のウィンドウ and 前のウィンドウ follow one rule: both grey with one
+// file, both enabled with two.
+TEST_F(Commands, TheWindowMenuEnablesNextAndPreviousAlike) {
+    SetModalDialogHandler([](const ModalDialogRequest& r) {
+        ::SendMessageW(::GetDlgItem(r.dialog, IDC_QUERY_SAVE_NONE), BM_CLICK, 0, 0);
+    });
+    Run(ID_FILE_CLOSE_ALL);
+    SetModalDialogHandler(nullptr);
+    ASSERT_TRUE(OpenPaths().empty());
+    ASSERT_NE(app->OpenDocumentFile(File(L"window one.txt", "1").c_str()), nullptr);
+    HMENU popup = nullptr;
+    HMENU bar = frame->GetMenu();
+    for (int i = 0; i < ::GetMenuItemCount(bar) && !popup; ++i)
+        if (HMENU sub = ::GetSubMenu(bar, i); sub && ::GetMenuState(sub, ID_WINDOW_NEXT, MF_BYCOMMAND) != UINT(-1))
+            popup = sub;
+    ASSERT_NE(popup, nullptr);
+    auto grey = [&](UINT id) {
+        frame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), 0);
+        return (::GetMenuState(popup, id, MF_BYCOMMAND) & MF_GRAYED) != 0;
+    };
+    EXPECT_TRUE(grey(ID_WINDOW_NEXT));
+    EXPECT_TRUE(grey(ID_WINDOW_PREV));
+    ASSERT_NE(app->OpenDocumentFile(File(L"window two.txt", "2").c_str()), nullptr);
+    EXPECT_FALSE(grey(ID_WINDOW_NEXT));
+    EXPECT_FALSE(grey(ID_WINDOW_PREV));
 }
 
 }  // namespace

@@ -167,7 +167,9 @@ TEST_F(LoadProgress, InARunningEditorKeysWaitAndRequestsAreRefusedUntilTheTextIs
         ASSERT_NE(editor.app->OpenDocumentFile(second.c_str()), nullptr);
     }
     ExpectRisingToAll(Percentages(texts));
-    EXPECT_EQ(texts.back().text, L"before the read");
+    // What the pane said of the file before goes with it: the read ends on
+    // the idle text the new file started with.
+    EXPECT_EQ(texts.back().text, w.frame->GetIdleMessage().str());
     EXPECT_TRUE(during.keyWaiting);
     EXPECT_EQ(during.firstLine, u"a line 0000000 of a file that takes a while to read");
     EXPECT_EQ(during.openReply, 0);
