@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/base/winutil.h"
+#include "editctrl/text_drawer.h"
 #include "framework/app.h"
 #include "framework/seams.h"
 #include "framework/wide.h"
@@ -16,6 +17,9 @@ namespace {
 
 // Posted by the worker when the drive roots are gathered.
 constexpr UINT WM_FILELIST_ROOTS = WM_APP + 0x312;
+// Where the tree draws a label's text inside its rectangle.
+constexpr int kTreeTextInset = 2;
+
 // Posted to itself to read a folder again once a notification is over.
 constexpr UINT WM_FILELIST_READ_AGAIN = WM_APP + 0x314;
 
@@ -133,6 +137,37 @@ void CFileListBar::OnRootsGathered() {
     Invalidate();
 }
 
+LRESULT CFileListBar::OnCustomDraw(NMTVCUSTOMDRAW& draw) {
+    switch (draw.nmcd.dwDrawStage) {
+    case CDDS_PREPAINT:
+        return CDRF_NOTIFYITEMDRAW;
+    case CDDS_ITEMPREPAINT:
+        return CDRF_NOTIFYPOSTPAINT;
+    case CDDS_ITEMPOSTPAINT:
+        break;
+    default:
+        return CDRF_DODEFAULT;
+    }
+    // The underscores of a name that the rasteriser dropped, drawn over the
+    // tree's text in its place and colour.
+    auto item = reinterpret_cast<HTREEITEM>(draw.nmcd.dwItemSpec);
+    const std::wstring text = tree_.GetItemText(item);
+    if (text.find(L'_') == std::wstring::npos) return CDRF_DODEFAULT;
+    RECT label{};
+    if (!TreeView_GetItemRect(tree_.m_hWnd, item, &label, TRUE)) return CDRF_DODEFAULT;
+    HDC dc = draw.nmcd.hdc;
+    HGDIOBJ oldFont = ::SelectObject(dc, reinterpret_cast<HFONT>(tree_.SendMessage(WM_GETFONT)));
+    const bool selected = (draw.nmcd.uItemState & CDIS_SELECTED) && ::GetFocus() == tree_.m_hWnd;
+    const COLORREF oldColour = ::SetTextColor(dc, ::GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    SIZE size{};
+    ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    const int y = label.top + (label.bottom - label.top - size.cy) / 2;
+    DrawLostGlyphs(dc, label.left + kTreeTextInset, y, text.c_str(), static_cast<int>(text.size()), nullptr, label);
+    ::SetTextColor(dc, oldColour);
+    ::SelectObject(dc, oldFont);
+    return CDRF_DODEFAULT;
+}
+
 void CFileListBar::OnDoubleClick() {
     HTREEITEM selected = TreeView_GetSelection(tree_.m_hWnd);
     if (!selected) return;
@@ -181,6 +216,7 @@ LRESULT CFileListBar::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         if (hdr->idFrom == IDC_FILE_LIST_TREE) {
             if (hdr->code == TVN_ITEMEXPANDEDW) tree_.OnItemExpanded(*reinterpret_cast<const NMTREEVIEWW*>(lParam));
             if (hdr->code == NM_DBLCLK) OnDoubleClick();
+            if (hdr->code == NM_CUSTOMDRAW) return OnCustomDraw(*reinterpret_cast<NMTVCUSTOMDRAW*>(lParam));
         }
         break;
     }

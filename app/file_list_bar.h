@@ -6,6 +6,7 @@
 #pragma once
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <memory>
 #include <string>
@@ -48,6 +49,7 @@ private:
     static unsigned __stdcall FileListThreadProc(void* arg);
     void OnRootsGathered();
     void OnDoubleClick();
+    LRESULT OnCustomDraw(NMTVCUSTOMDRAW& draw);
 
     CFileTreeCtrl tree_;
     std::wstring filter_ = L"*.*";

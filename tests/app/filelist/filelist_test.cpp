@@ -476,6 +476,42 @@ TEST_F(FileListTest, ClosingNeverWaitsForAnIconLookup) {
     }
 }
 
+// The rasteriser drops the underscore of the tree's font at this size; the
+// pane draws it: a name with one shows more ink than the same with a blank.
+TEST_F(FileListTest, UnderscoresInNamesAreDrawn) {
+    const std::wstring folder = DriveFolder() + L"\\names";
+    ::CreateDirectoryW(folder.c_str(), nullptr);
+    WriteFile(folder + L"\\x_y.txt");
+    WriteFile(folder + L"\\x y.txt");
+    context.settings.fileListFilter = u"*.txt";
+    CMainFrame* frame = MakeFrame(context, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    CFileListBar& pane = frame->FileListBar();
+    frame->RouteCmdMsg(ID_VIEW_FILE_LIST, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return pane.Tree().IsReady(); }));
+    CFileTreeCtrl& tree = pane.Tree();
+    ASSERT_TRUE(tree.SelectPath(L"T:\\names"));
+    HTREEITEM names = TreeView_GetSelection(tree.m_hWnd);
+    HTREEITEM under = tree.FindChild(names, L"x_y.txt"), blank = tree.FindChild(names, L"x y.txt");
+    ASSERT_TRUE(under && blank);
+    TreeView_EnsureVisible(tree.m_hWnd, under);
+    TreeView_EnsureVisible(tree.m_hWnd, blank);
+    ::RedrawWindow(tree.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    wtest::Pump();
+    const wtest::Pixels shown = wtest::CaptureClient(tree.m_hWnd);
+    wtest::WriteBmp((std::string(TEST_OUTPUT_DIR) + "/filelist_underscore.bmp").c_str(), shown);
+    auto ink = [&](HTREEITEM item) {
+        RECT r{};
+        EXPECT_TRUE(TreeView_GetItemRect(tree.m_hWnd, item, &r, TRUE));
+        int n = 0;
+        for (int y = std::max(0L, r.top); y < std::min<LONG>(r.bottom, shown.height); ++y)
+            for (int x = std::max(0L, r.left); x < std::min<LONG>(r.right, shown.width); ++x)
+                if (shown.At(x, y) == ::GetSysColor(COLOR_WINDOWTEXT)) ++n;
+        return n;
+    };
+    EXPECT_GT(ink(under), ink(blank));
+    frame->DestroyWindow();
+}
+
 TEST_F(FileListTest, TheGripperAndTheCloseButtonDrawTheirGlyphs) {
     CMainFrame* frame = MakeFrame(context, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
     CFileListBar& pane = frame->FileListBar();
