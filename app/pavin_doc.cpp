@@ -72,6 +72,65 @@ void PaintWaitingWindows() {
         ::DispatchMessageW(&msg);
 }
 
+// While a large file is read, a press of Esc or a request to close the
+// frame (a close message, the close box, Alt+F4) stops the read. The keys at
+// the head of the queue are looked at: a lone Shift, Ctrl or Alt is taken
+// (taking it keeps the keyboard's state), Esc is taken and stops, Alt+F4
+// stops and stays queued, as does a close, to run once the read has stopped.
+// Esc typed behind other keys is seen as a new press where the system tells
+// (a key held since before the read does not stop it).
+class ReadStopWatch {
+public:
+    explicit ReadStopWatch(HWND frame) : frame_(frame), escWasDown_(EscDown()) {}
+    bool StopAsked() {
+        ::GetQueueStatus(QS_KEY);
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE)) {
+            const bool down = msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN;
+            if (down && msg.wParam == VK_ESCAPE) {
+                ::PeekMessageW(&msg, msg.hwnd, msg.message, msg.message, PM_REMOVE);
+                TakeEscRelease();
+                return true;
+            }
+            if (msg.message == WM_SYSKEYDOWN && msg.wParam == VK_F4) return true;
+            if (!IsModifier(msg.wParam) || msg.message == WM_CHAR || msg.message == WM_SYSCHAR) break;
+            ::PeekMessageW(&msg, msg.hwnd, msg.message, msg.message, PM_REMOVE);
+        }
+        const bool down = EscDown(), pressed = down && !escWasDown_;
+        escWasDown_ = down;
+        return pressed || CloseQueued();
+    }
+
+private:
+    static bool IsModifier(WPARAM key) {
+        switch (key) {
+        case VK_SHIFT: case VK_CONTROL: case VK_MENU:
+        case VK_LSHIFT: case VK_RSHIFT: case VK_LCONTROL: case VK_RCONTROL: case VK_LMENU: case VK_RMENU:
+            return true;
+        default: return false;
+        }
+    }
+    static bool EscDown() { return (::GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0; }
+    // The release of the Esc that stopped the read goes with it, when it is
+    // already there.
+    static void TakeEscRelease() {
+        MSG msg;
+        if (::PeekMessageW(&msg, nullptr, WM_KEYUP, WM_KEYUP, PM_NOREMOVE) && msg.wParam == VK_ESCAPE)
+            ::PeekMessageW(&msg, msg.hwnd, WM_KEYUP, WM_KEYUP, PM_REMOVE);
+    }
+    bool CloseQueued() const {
+        if (!frame_) return false;
+        MSG msg;
+        if (::PeekMessageW(&msg, frame_, WM_CLOSE, WM_CLOSE, PM_NOREMOVE)) return true;
+        if (::PeekMessageW(&msg, frame_, WM_SYSCOMMAND, WM_SYSCOMMAND, PM_NOREMOVE) &&
+            (msg.wParam & 0xFFF0) == SC_CLOSE)
+            return true;
+        return ::PeekMessageW(&msg, frame_, WM_NCLBUTTONDOWN, WM_NCLBUTTONDOWN, PM_NOREMOVE) && msg.wParam == HTCLOSE;
+    }
+    HWND frame_;
+    bool escWasDown_;
+};
+
 void CloseUndoStep(CEditData& data) {
     if (CUndoData* undo = data.GetUndo()) undo->CloseCoalescing();
 }
@@ -330,6 +389,7 @@ BOOL CPavinDoc::OnOpenDocument(const wchar_t* path) {
 }
 
 bool CPavinDoc::ReadFile(const std::wstring& path) {
+    readStopped_ = false;
     CFileStream in;
     if (!in.Open(ToU16(path).c_str(), CFileStream::ReadOnly)) {
         if (IsMissingFile(path)) {  // a new file of that name
@@ -364,27 +424,33 @@ bool CPavinDoc::LoadWithCharset(CByteStream& in, KanjiCode code, CEditData& data
     TextLossReport loss;
     CEditData::LoadFailure why = CEditData::LoadFailure::None;
     // A large file: the share read in the message pane, the windows
-    // repainted, and the pane's text back at the end.
+    // repainted, Esc or a close stopping the read, and the pane's text back
+    // at the end.
     const bool showProgress = in.Size() >= kShowReadingFrom;
     const std::wstring statusBefore = showProgress ? StatusMessage() : std::wstring();
     int shownPercent = -1;
     CEditData::LoadProgress progress;
+    ReadStopWatch stop(OwnerWindow());
     if (showProgress) {
         progress = [&](unsigned long long read, unsigned long long total) {
             const int percent = total > 0 ? static_cast<int>(read * 100 / total) : 100;
             if (percent != shownPercent) ShowStatusMessage(Format(L"読み込み中... %d%%", percent));
             shownPercent = percent;
             PaintWaitingWindows();
+            return !stop.StopAsked();
         };
     }
     reading_ = true;
-    if (showProgress) {
-        ShowOwnerFrame();
-        progress(0, static_cast<unsigned long long>(in.Size()));
-    }
-    const bool loaded = data.Load(in, code, lineEnd, &loss, &why, progress);
+    bool loaded = false;
+    if (showProgress) ShowOwnerFrame();
+    if (showProgress && !progress(0, static_cast<unsigned long long>(in.Size())))
+        why = CEditData::LoadFailure::Stopped;
+    else
+        loaded = data.Load(in, code, lineEnd, &loss, &why, progress);
     reading_ = false;
+    readStopped_ = why == CEditData::LoadFailure::Stopped;
     if (showProgress) ShowStatusMessage(statusBefore);
+    if (readStopped_) return false;  // asked for: no word
     if (!loaded) {
         ShowMessageBox(OwnerWindow(),
                        why == CEditData::LoadFailure::OutOfMemory ? L"メモリが確保できません" : L"ファイルの読み込みに失敗しました。",

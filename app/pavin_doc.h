@@ -98,6 +98,8 @@ public:
     // While a file is read (the windows repaint meanwhile), it stays current
     // and no other is opened or activated.
     bool IsReading() const { return reading_; }
+    // The last read was stopped by the user (Esc or a close).
+    bool ReadWasStopped() const { return readStopped_; }
     class CloseQuestionScope {
     public:
         explicit CloseQuestionScope(CPavinDoc& doc);
@@ -190,5 +192,6 @@ private:
     int askedFileId_ = 0;
     bool deferReports_ = false;
     bool reading_ = false;
+    bool readStopped_ = false;
     std::vector<std::wstring> deferredReports_;
 };

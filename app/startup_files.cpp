@@ -108,7 +108,7 @@ StartupFiles ProcessCommandLine(const std::wstring& arguments, CStartupFileHost&
     TellUnknownOptions(files);
     StartupFiles result = StartupFiles::NewFile;
     if (!files.Entries().empty()) {
-        bool opened_here = false;
+        bool opened_here = false, stopped = false;
         HWND elsewhere = nullptr;
         std::wstring elsewhere_path;
         for (const auto& entry : files.Entries()) {
@@ -133,16 +133,19 @@ StartupFiles ProcessCommandLine(const std::wstring& arguments, CStartupFileHost&
                 }
                 if (!host.NewDocumentWithPath(path)) return StartupFiles::Stop;
             } else if (!host.OpenDocumentFile(path)) {
-                return StartupFiles::Stop;
+                if (!host.OpenWasStopped()) return StartupFiles::Stop;
+                stopped = true;
+                continue;
             }
             SendFileOptions(entry);
             opened_here = true;
         }
         if (!opened_here) {
             if (elsewhere) SendActivateFile(elsewhere, elsewhere_path);
-            return StartupFiles::Stop;
+            if (elsewhere || !stopped) return StartupFiles::Stop;
+        } else {
+            result = StartupFiles::Opened;
         }
-        result = StartupFiles::Opened;
     }
     const std::wstring dir = ToWide(files.GetDirOption());
     if (!dir.empty())

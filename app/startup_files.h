@@ -13,6 +13,9 @@ public:
     virtual ~CStartupFileHost() = default;
     // False when the file could not be opened (the user has been told).
     virtual bool OpenDocumentFile(const std::wstring& path) = 0;
+    // After a false OpenDocumentFile: the user stopped the file's read, so
+    // it is only left out.
+    virtual bool OpenWasStopped() const { return false; }
     // A new empty, shown file that will be saved under path.
     virtual bool NewDocumentWithPath(const std::wstring& path) = 0;
 };
@@ -35,6 +38,7 @@ enum class StartupFiles {
 
 // Opens the named files here, except those another editor already shows
 // (when nothing is left here, the last of them is activated there and
-// start-up stops). Then sets the working folder: "/d", else initialDir when
+// start-up stops). A file whose read the user stopped is left out; when
+// every file was, start-up goes on with a new untitled file. Then sets the working folder: "/d", else initialDir when
 // no file was named.
 StartupFiles ProcessCommandLine(const std::wstring& arguments, CStartupFileHost& host, const std::wstring& initialDir);

@@ -1,16 +1,17 @@
 #!/usr/bin/env python3
 """Peak memory of loading a file into a text buffer, per byte of the file.
 
-`wdev convert` loads the file whole into a text buffer (its save then streams
-the text out in small pieces, so the peak is the loaded buffer), natively and
-as the 64-bit Windows build under Wine. Figures are the process's peak
-resident memory above the same program's peak on an empty file, divided by
-the file's size; beside it the text's own size in UTF-16 per byte of file.
+The text-file benchmark program, started with --load, loads the file whole
+into a text buffer and ends (natively; the Windows program's own figure is
+editor_open.py's peak memory, the editor holding the file). Figures are the
+process's peak resident memory above the same program's peak on an empty
+file, divided by the file's size; beside it the text's own size in UTF-16
+per byte of file.
 Two files: the manual-page corpus in Shift_JIS (build it with
 bench/make_textengine_corpus.sh) and, made from it, purely Japanese text
 (every line cut to its characters from U+3000 up).
 
-  bench/load_memory.py [CORPUS_DIR] [NATIVE_BUILD] [WIN64_BUILD]
+  bench/load_memory.py [CORPUS_DIR] [NATIVE_BUILD]
 """
 import os
 import subprocess
@@ -21,8 +22,6 @@ here = os.path.dirname(os.path.abspath(__file__))
 root = os.path.dirname(here)
 corpus = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "build/bench-corpus")
 native = sys.argv[2] if len(sys.argv) > 2 else os.path.join(root, "build/native")
-# Wine takes only an absolute prefix.
-win64 = os.path.abspath(sys.argv[3] if len(sys.argv) > 3 else os.path.join(root, "build/win64"))
 RUNS = 3
 
 
@@ -35,15 +34,6 @@ def peak_kib(argv, env=None):
     if r.returncode not in (0, 3):
         raise RuntimeError(f"{argv} exited {r.returncode}")
     return int(r.stderr.strip().rsplit("peak=", 1)[1])
-
-
-def wine_env():
-    env = dict(os.environ)
-    env.setdefault("WINEPREFIX", os.path.join(win64, "wineprefix"))
-    env.setdefault("WINEDEBUG", "-all")
-    env.setdefault("WINEDLLOVERRIDES", "mscoree,mshtml=")
-    env["WINEARCH"] = "win64"
-    return env
 
 
 def measure(label, run, path, empty, out):
@@ -68,17 +58,8 @@ def main():
                 o.write(kept.encode("cp932", errors="ignore") + b"\r\n")
     out = os.path.join(tmp, "out.txt")
 
-    wdev = os.path.join(native, "tools/wdev/wdev")
-    wdev_exe = os.path.join(win64, "tools/wdev/wdev.exe")
-    runners = [("native", lambda p, o: peak_kib([wdev, "convert", p, o, "--from", "1", "--to", "8", "--eol", "1"]))]
-    if os.path.exists(wdev_exe) and os.path.exists("/usr/lib/wine/wine64"):
-        env = wine_env()
-        subprocess.run([os.path.join(root, "tools", "wine-prefix"), win64], env=env, check=True,
-                       stdout=subprocess.DEVNULL)
-        runners.append(("win64", lambda p, o: peak_kib(
-            ["/usr/lib/wine/wine64", wdev_exe, "convert", p, o, "--from", "1", "--to", "8", "--eol", "1"], env)))
-    else:
-        print("note: no 64-bit Windows build or wine64: the Windows figure is left out")
+    loader = os.path.join(native, "bench/bench_textengine_file")
+    runners = [("native", lambda p, o: peak_kib([loader, "--load", p]))]
     print("note: natively the line pools and text chunks may take huge pages; the Windows program takes plain pages")
     for name, path in (("manpages-sjis", sjis), ("japanese-sjis", japanese)):
         with open(path, "rb") as f:

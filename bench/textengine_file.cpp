@@ -2,12 +2,15 @@
 // EUC-JP, UTF-8 and UTF-16LE: peak memory per MB of file; loading (this
 // program started again to load the file into a text buffer, with detection,
 // or only to decode it) against iconv and nkf converting it to UTF-16LE; saving
-// as converting from the UTF-16LE file (load, then save, as `wdev convert`
+// as converting from the UTF-16LE file (loaded, then saved, as the editor
 // does) against iconv doing the same conversion, both syncing the written
-// file to disk; and Shift_JIS to UTF-8 on many lines and on one long line, the
-// `wdev convert` goal (saves and conversions: medians of runs taken in turns).
+// file to disk; and, streamed as `wdev convert` does, Shift_JIS to UTF-8 on
+// many lines and on one long line, and UTF-8 to Shift_JIS on the 100 MB file and on its
+// first 10^6 lines (saves and conversions: medians of runs taken in turns,
+// wall time and, in the _cpu lines, user and system time).
 // Build the corpus first:
-//   bench/make_textengine_corpus.sh [DIR]; bench_textengine_file [DIR]
+//   bench/make_textengine_corpus.sh [DIR]; bench_textengine_file [DIR [CASE-PREFIX]]
+// (with a prefix only the cases whose names begin with it run).
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <fcntl.h>
@@ -24,6 +27,7 @@
 
 #include "textengine/edit_data.h"
 #include "textengine/kanjitextfile.h"
+#include "textengine/text_convert.h"
 
 namespace fs = std::filesystem;
 
@@ -42,6 +46,7 @@ double Now() {
 
 struct Run {
     double seconds = 0;
+    double cpuSeconds = 0;  // user and system, of the child and what it waited for
     double peakMB = 0;
 };
 
@@ -67,6 +72,7 @@ Run RunCommand(const std::vector<std::string>& argv, const std::string& out = "/
     struct rusage ru {};
     wait4(pid, &status, 0, &ru);
     r.seconds = Now() - t0;
+    r.cpuSeconds = ru.ru_utime.tv_sec + ru.ru_utime.tv_usec / 1e6 + ru.ru_stime.tv_sec + ru.ru_stime.tv_usec / 1e6;
     r.peakMB = ru.ru_maxrss / 1024.0;
     if (!WIFEXITED(status) || WEXITSTATUS(status) == 127) r.seconds = -1;
     return r;
@@ -114,7 +120,7 @@ int RunMode(const std::string& mode, char** argv) {
         }
         return file.Failed() ? 1 : 0;
     }
-    if (mode == "--convert") {  // IN OUT CODE: as wdev convert, a save syncing the file
+    if (mode == "--save") {  // IN OUT CODE: the editor's load, then its save syncing the file
         CEditData data;
         KanjiCode code;
         const std::optional<KanjiCode> to = KanjiCodeFromNumber(std::atoi(argv[2]));
@@ -122,6 +128,15 @@ int RunMode(const std::string& mode, char** argv) {
         if (!LoadFile(data, argv[0], code)) return 1;
         const std::u16string out = Utf8ToUtf16(argv[1]);
         return data.Save(out.c_str(), *to, LineEndType::LF, nullptr) ? 0 : 1;
+    }
+    if (mode == "--convert") {  // IN OUT CODE: as wdev convert, streamed, a save syncing the file
+        const std::optional<KanjiCode> to = KanjiCodeFromNumber(std::atoi(argv[2]));
+        if (!to) return 2;
+        const std::u16string p = Utf8ToUtf16(argv[0]), out = Utf8ToUtf16(argv[1]);
+        CFileStream in;
+        if (!in.Open(p.c_str(), CFileStream::ReadOnly)) return 1;
+        KanjiCode code = KanjiCode::Detect;
+        return ConvertTextToFile(in, code, out.c_str(), *to, LineEndType::LF, nullptr) == ConvertFailure::None ? 0 : 1;
     }
     return 2;
 }
@@ -162,6 +177,8 @@ int main(int argc, char** argv) {
     std::printf("note: natively the line pools are backed by huge pages where the system offers them; the "
                 "Windows program takes plain pages.\n");
     fs::path big = fs::path(argc > 1 ? argv[1] : "build/bench-corpus") / "big";
+    const std::string only = argc > 2 ? argv[2] : "";
+    auto wanted = [&](const std::string& name) { return name.compare(0, only.size(), only) == 0; };
     if (!fs::is_directory(big)) {
         std::fprintf(stderr, "no corpus in %s: run bench/make_textengine_corpus.sh first\n", big.c_str());
         return 1;
@@ -186,6 +203,7 @@ int main(int argc, char** argv) {
 
     // Peak memory while loading, per MB of file: first, while this process is small.
     for (const auto& c : cases) {
+        if (!wanted(std::string("memory_") + c.name)) continue;
         std::string path = (big / c.file).string();
         double mb = fs::file_size(path) / 1048576.0;
         double ours = LoadPeakMB(path) / mb;
@@ -198,6 +216,7 @@ int main(int argc, char** argv) {
     // Loading: ours into a text buffer (and decoding alone), with
     // detection; the peers converting to UTF-16LE.
     for (const auto& c : cases) {
+        if (!wanted(std::string("load_") + c.name) && !wanted(std::string("decode_") + c.name)) continue;
         std::string path = (big / c.file).string();
         Run ours = Best({self, "--load", path}, "/dev/null", kLoadRuns);
         Run decode = Best({self, "--decode", path}, "/dev/null", kLoadRuns);
@@ -211,20 +230,26 @@ int main(int argc, char** argv) {
     // Saving: the same conversion from the UTF-16LE file on both sides, and
     // both put the written file on disk before they end.
     // Medians of runs taken in turns, so that a busy moment weighs on both.
-    auto convert = [&](const std::string& name, const std::string& in, int code, const char* from, const char* to) {
+    auto convert = [&](const std::string& name, const char* how, const std::string& in, int code, const char* from,
+                       const char* to) {
+        if (!wanted(name)) return;
         const std::string out = (outDir / "ours.out").string(), peerOut = (outDir / "peer.out").string();
-        std::vector<double> ours, iconv;
+        std::vector<double> ours, iconv, oursCpu, iconvCpu;
         for (int i = 0; i < kConvertRuns; ++i) {
-            ours.push_back(RunCommand({self, "--convert", in, out, std::to_string(code)}).seconds);
-            iconv.push_back(RunCommand({"sh", "-c", "iconv -c -f \"$1\" -t \"$2\" \"$3\" > \"$4\" && sync \"$4\"",
-                                        "sh", from, to, in, peerOut})
-                                .seconds);
+            const Run o = RunCommand({self, how, in, out, std::to_string(code)});
+            const Run p = RunCommand({"sh", "-c", "iconv -c -f \"$1\" -t \"$2\" \"$3\" > \"$4\" && sync \"$4\"",
+                                      "sh", from, to, in, peerOut});
+            ours.push_back(o.seconds);
+            oursCpu.push_back(o.seconds < 0 ? -1 : o.cpuSeconds);
+            iconv.push_back(p.seconds);
+            iconvCpu.push_back(p.seconds < 0 ? -1 : p.cpuSeconds);
         }
         Line(name, Median(ours), "iconv", Median(iconv), "ms", 1000);
+        Line(name + "_cpu", Median(oursCpu), "iconv", Median(iconvCpu), "ms", 1000);
         fs::remove(out);
         fs::remove(peerOut);
     };
-    for (const auto& c : cases) convert(std::string("save_") + c.name, utf16, c.code, "UTF-16", c.iconvName);
+    for (const auto& c : cases) convert(std::string("save_") + c.name, "--save", utf16, c.code, "UTF-16", c.iconvName);
 
     // Shift_JIS to UTF-8, the usual shape and one long line.
     const std::string sjis = (big / "sjis.txt").string();
@@ -244,8 +269,27 @@ int main(int argc, char** argv) {
         std::fclose(in);
         std::fclose(out);
     }
-    convert("convert_sjis_to_utf8_lines", sjis, 8, "CP932", "UTF-8");
-    convert("convert_sjis_to_utf8_one_10MB_line", oneLine, 8, "CP932", "UTF-8");
+    convert("convert_sjis_to_utf8_lines", "--convert", sjis, 8, "CP932", "UTF-8");
+    convert("convert_sjis_to_utf8_one_10MB_line", "--convert", oneLine, 8, "CP932", "UTF-8");
     fs::remove(oneLine);
+
+    // UTF-8 to Shift_JIS: the 100 MB file, and its first 10^6 lines.
+    const std::string utf8 = (big / "utf8.txt").string();
+    const std::string millionLines = (outDir / "million-lines-utf8.txt").string();
+    {
+        std::FILE* in = std::fopen(utf8.c_str(), "rb");
+        std::FILE* out = std::fopen(millionLines.c_str(), "wb");
+        if (!in || !out) return 1;
+        int lines = 0, ch;
+        while (lines < 1000000 && (ch = std::fgetc(in)) != EOF) {
+            std::fputc(ch, out);
+            if (ch == '\n') ++lines;
+        }
+        std::fclose(in);
+        std::fclose(out);
+    }
+    convert("convert_utf8_to_sjis_100MB", "--convert", utf8, 1, "UTF-8", "CP932");
+    convert("convert_utf8_to_sjis_1M_lines", "--convert", millionLines, 1, "UTF-8", "CP932");
+    fs::remove(millionLines);
     return 0;
 }

@@ -1,15 +1,18 @@
 // Fuzz target: any bytes through the encoding and line-end detection and the
 // decoders of every encoding; text decoded from UTF-16 or UTF-8 encodes and
-// decodes back to itself.
+// decodes back to itself; a file converted as it is read gives the bytes and
+// reports of loading it into a text buffer and saving that.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "textengine/edit_data.h"
 #include "textengine/kanjicode.h"
 #include "textengine/kanjicodec.h"
 #include "textengine/kanjidetect.h"
+#include "textengine/text_convert.h"
 
 namespace {
 
@@ -19,6 +22,28 @@ const KanjiCode kCodes[] = {KanjiCode::SJIS,         KanjiCode::EUC,       Kanji
 
 void ExpectRoundTrip(KanjiCode code, const std::u16string& text) {
     if (DecodeText(code, EncodeText(code, text)) != text) std::abort();
+}
+
+// The file's first byte picks the codes and the line end; the rest is the file.
+void ExpectStreamedConversionAsLoadAndSave(const uint8_t* data, size_t size) {
+    if (size == 0) return;
+    const KanjiCode from = data[0] % 10 == 9 ? KanjiCode::Detect : kCodes[data[0] % 10];
+    const KanjiCode to = kCodes[(data[0] / 10) % 9];
+    const LineEndType lineEnd = kLineEndTypes[data[0] / 90 % 3];
+    const std::string file(reinterpret_cast<const char*>(data + 1), size - 1);
+    CMemoryStream loadIn(file), saved, convertIn(file), converted;
+    CEditData buffer;
+    KanjiCode loadCode = from, convertCode = from;
+    LineEndType found = LineEndType::CRLF;
+    TextLossReport loadLoss, saveLoss, readLoss, writeLoss;
+    if (!buffer.Load(loadIn, loadCode, found, &loadLoss) || !buffer.Save(saved, to, lineEnd, &saveLoss)) std::abort();
+    if (ConvertText(convertIn, convertCode, converted, to, lineEnd, &readLoss, &writeLoss) != ConvertFailure::None)
+        std::abort();
+    if (converted.Bytes() != saved.Bytes() || convertCode != loadCode ||
+        readLoss.undecodedBytes != loadLoss.undecodedBytes || writeLoss.replacedChars != saveLoss.replacedChars ||
+        writeLoss.firstReplaced.line != saveLoss.firstReplaced.line ||
+        writeLoss.firstReplaced.column != saveLoss.firstReplaced.column)
+        std::abort();
 }
 
 }  // namespace
@@ -35,5 +60,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)EncodeText(code, text);
         if (code == KanjiCode::UnicodeNoSig || code == KanjiCode::UTF8NoSig) ExpectRoundTrip(code, text);
     }
+    ExpectStreamedConversionAsLoadAndSave(data, size);
     return 0;
 }

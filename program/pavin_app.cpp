@@ -161,6 +161,12 @@ CDocument* CPavinApp::OpenDocumentFile(const wchar_t* path) {
 
 bool CPavinApp::OpenDocumentFile(const std::wstring& path) { return OpenDocumentFile(path.c_str()) != nullptr; }
 
+bool CPavinApp::OpenWasStopped() const {
+    auto* frame = dynamic_cast<CFrameWnd*>(m_pMainWnd);
+    auto* doc = frame ? dynamic_cast<CPavinDoc*>(frame->GetActiveDocument()) : nullptr;
+    return doc && doc->ReadWasStopped();
+}
+
 bool CPavinApp::NewDocumentWithPath(const std::wstring& path) {
     // A named file that does not exist opens as an empty file of that name.
     return OpenDocumentFile(path.c_str()) != nullptr;

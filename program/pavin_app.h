@@ -55,6 +55,7 @@ public:
 
 private:
     bool OpenDocumentFile(const std::wstring& path) override;
+    bool OpenWasStopped() const override;
     HWND MainWindow() const;
     void OnChooseFont(bool tabFont);
     void OnFontSize(bool larger);

@@ -177,13 +177,15 @@ public:
     // failure (out of memory, a read error) the text, undo, code and lineEnd
     // stay as they were, false is returned and why (when given) says which.
     // loss (when given) counts the bytes that decoded to nothing. progress
-    // (when given) hears how far the read has come; see LoadProgress.
-    enum class LoadFailure { None, OutOfMemory, ReadError };
+    // (when given) hears how far the read has come and may stop it; see
+    // LoadProgress.
+    enum class LoadFailure { None, OutOfMemory, ReadError, Stopped };
     // Bytes read so far and the stream's size (what was read, where that is
     // more or the size is unknown): each time kLoadProgressBytes more are
     // read, and once at the end with read == total. Called between chunks,
-    // never with the pool locked, so it may draw or edit other texts.
-    using LoadProgress = std::function<void(unsigned long long read, unsigned long long total)>;
+    // never with the pool locked, so it may draw or edit other texts. Its
+    // false stops the read: the load fails as Stopped, the text as it was.
+    using LoadProgress = std::function<bool(unsigned long long read, unsigned long long total)>;
     static constexpr unsigned long long kLoadProgressBytes = 4ull << 20;
     bool Load(CByteStream& in, KanjiCode& code, LineEndType& lineEnd, TextLossReport* loss = nullptr,
               LoadFailure* why = nullptr, const LoadProgress& progress = {});
@@ -302,7 +304,7 @@ private:
     bool ReplayRecord(UndoRecord* rec, int direction);
     void AfterReplay();
     void CopyIndentation();
-    static bool ReadLines(CKanjiTextFile& file, long long fileSize, CTextArena& arena, CEditLineArray& lines,
+    static LoadFailure ReadLines(CKanjiTextFile& file, long long fileSize, CTextArena& arena, CEditLineArray& lines,
                           int& charCount, const LoadProgress& progress);
     static bool EndLoadedLine(CTextArena& arena, CEditLine* line, const char16_t* text, int n, size_t atMost,
                               int& charCount);

@@ -4,13 +4,11 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 #include "textengine/edit_data.h"
 #include "textengine/file_replace.h"
 #include "textengine/kanjitextfile.h"
+#include "textengine/line_break.h"
 #include "textengine/prefetch.h"
 
 namespace {
@@ -21,35 +19,6 @@ void DetectFor(CKanjiTextFile& file, KanjiCode& code, LineEndType& lineEnd) {
     if (!IsKnownKanjiCode(code)) code = file.DetectKanjiCode(KanjiCode::SJIS);
     file.SetKanjiCode(code);
     lineEnd = file.DetectLineEnd();
-}
-
-// Index of the first CR or LF in text[from, count), or count. Eight units
-// are compared at once where SSE2 is there, else four: a word with no unit
-// below 0x0E holds neither.
-int FindLineBreak(const char16_t* text, int from, int count) {
-    int i = from;
-#if defined(__SSE2__) && defined(__GNUC__)
-    const __m128i cr = _mm_set1_epi16(u'\r'), lf = _mm_set1_epi16(u'\n');
-    for (; i + 8 <= count; i += 8) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-        const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(x, cr), _mm_cmpeq_epi16(x, lf)));
-        if (hits) return i + __builtin_ctz(static_cast<unsigned>(hits)) / 2;
-    }
-#else
-    constexpr uint64_t kOnes = 0x0001000100010001ull, kHigh = 0x8000800080008000ull;
-    while (i < count) {
-        for (; i + 4 <= count; i += 4) {
-            uint64_t w;
-            std::memcpy(&w, text + i, sizeof w);
-            if (((w - kOnes * 0x0E) & ~w & kHigh) != 0) break;
-        }
-        for (const int stop = i + 4 < count ? i + 4 : count; i < stop; ++i)
-            if (text[i] == u'\r' || text[i] == u'\n') return i;
-    }
-#endif
-    for (; i < count; ++i)
-        if (text[i] == u'\r' || text[i] == u'\n') return i;
-    return count;
 }
 
 bool HasNul(const char16_t* text, size_t n) {
@@ -146,13 +115,14 @@ bool CEditData::EndLoadedLine(CTextArena& arena, CEditLine* line, const char16_t
 // once, in place in the arena as its pieces are read, with no undo recording
 // or change marking (the records stay unmarked, as saving would leave them),
 // and the line array is sized from the file's size instead of doubling.
-bool CEditData::ReadLines(CKanjiTextFile& file, long long fileSize, CTextArena& arena, CEditLineArray& lines,
-                          int& charCount, const LoadProgress& progress) {
+CEditData::LoadFailure CEditData::ReadLines(CKanjiTextFile& file, long long fileSize, CTextArena& arena,
+                                           CEditLineArray& lines, int& charCount, const LoadProgress& progress) {
+    constexpr LoadFailure kNoMemory = LoadFailure::OutOfMemory;
     CEditLine* line = CEditLine::Create();  // the line being read
-    if (!line) return false;
+    if (!line) return kNoMemory;
     if (lines.Insert(0, &line, 1) != 0) {
         CEditLine::Destroy(line);
-        return false;
+        return kNoMemory;
     }
     // No byte left in the file gives more than one unit (and a few read
     // ahead are held back): the most the text can still grow by, for sizing
@@ -167,15 +137,15 @@ bool CEditData::ReadLines(CKanjiTextFile& file, long long fileSize, CTextArena& 
     unsigned long long nextReport = progress ? kLoadProgressBytes : ULLONG_MAX, reported = ULLONG_MAX;
     auto report = [&](unsigned long long read) {
         const unsigned long long size = fileSize > 0 ? static_cast<unsigned long long>(fileSize) : 0;
-        progress(read, read > size ? read : size);
         reported = read;
         nextReport = read + kLoadProgressBytes;
+        return progress(read, read > size ? read : size);
     };
     size_t n;
     while (const char16_t* chunk = file.ReadChunk(&n)) {
-        if (n > static_cast<size_t>(INT_MAX)) return false;
+        if (n > static_cast<size_t>(INT_MAX)) return kNoMemory;
         // Before the chunk's pool lock: the listener may paint.
-        if (file.BytesRead() >= nextReport) report(file.BytesRead());
+        if (file.BytesRead() >= nextReport && !report(file.BytesRead())) return LoadFailure::Stopped;
         const int count = static_cast<int>(n);
         MPoolLock lock;  // once for the chunk's lines, not twice a line
         int at = 0;
@@ -183,13 +153,13 @@ bool CEditData::ReadLines(CKanjiTextFile& file, long long fileSize, CTextArena& 
             const int end = FindLineBreak(chunk, at, count);
             if (end == count) {
                 const size_t piece = static_cast<size_t>(count - at);
-                if (arena.OpenLength() + piece > static_cast<size_t>(INT_MAX - charCount)) return false;
-                if (!arena.Append(chunk + at, piece, unitsLeft())) return false;
+                if (arena.OpenLength() + piece > static_cast<size_t>(INT_MAX - charCount)) return kNoMemory;
+                if (!arena.Append(chunk + at, piece, unitsLeft())) return kNoMemory;
                 break;
             }
             if (!EndLoadedLine(arena, line, chunk + at, end - at, unitsLeft() + static_cast<size_t>(count - end),
                                charCount))
-                return false;
+                return kNoMemory;
             // The reader never ends a chunk with a CR while more follows, so a
             // CR LF is always whole here.
             at = end + (chunk[end] == u'\r' && end + 1 < count && chunk[end + 1] == u'\n' ? 2 : 1);
@@ -201,23 +171,23 @@ bool CEditData::ReadLines(CKanjiTextFile& file, long long fileSize, CTextArena& 
                 if (fileSize > 0 && read > 0 && static_cast<unsigned long long>(fileSize) > read)
                     want = static_cast<long long>(have * (static_cast<double>(fileSize) / read) * 1.1) - have;
                 if (want > INT_MAX - have - 6) want = INT_MAX - have - 6;
-                if (lines.Reserve(want > 1 ? static_cast<int>(want) : 1) != 0 && lines.Reserve(1) != 0) return false;
+                if (lines.Reserve(want > 1 ? static_cast<int>(want) : 1) != 0 && lines.Reserve(1) != 0) return kNoMemory;
             }
             line = CEditLine::CreateLocked();
-            if (!line) return false;
+            if (!line) return kNoMemory;
             line->flags = CEditLine::FlagTextChanged;
             lines.Append(line);  // cannot fail: room was made above
         }
     }
-    if (!EndLoadedLine(arena, line, nullptr, 0, 0, charCount)) return false;
-    if (progress && reported != file.BytesRead()) report(file.BytesRead());
-    return true;
+    if (!EndLoadedLine(arena, line, nullptr, 0, 0, charCount)) return kNoMemory;
+    if (progress && reported != file.BytesRead() && !report(file.BytesRead())) return LoadFailure::Stopped;
+    return LoadFailure::None;
 }
 
 bool CEditData::Load(CByteStream& in, KanjiCode& code, LineEndType& lineEnd, TextLossReport* loss, LoadFailure* why,
                      const LoadProgress& progress) {
     if (why) *why = LoadFailure::None;
-    bool outOfMemory = false, ok = true;
+    LoadFailure failure = LoadFailure::None;
     KanjiCode detectedCode = code;
     LineEndType detectedLineEnd = lineEnd;
     unsigned long long undecoded = 0;
@@ -226,19 +196,16 @@ bool CEditData::Load(CByteStream& in, KanjiCode& code, LineEndType& lineEnd, Tex
     try {
         CKanjiTextFile file(&in, code, LineEndType::CRLF);
         DetectFor(file, detectedCode, detectedLineEnd);
-        if (!ReadLines(file, in.Size(), freshText, fresh.lines, fresh.charCount, progress)) {
-            outOfMemory = true;
-            ok = false;
-        }
-        ok = ok && !file.Failed();
+        failure = ReadLines(file, in.Size(), freshText, fresh.lines, fresh.charCount, progress);
+        if (failure == LoadFailure::None && file.Failed()) failure = LoadFailure::ReadError;
         undecoded = file.UndecodedBytes();
     } catch (const std::bad_alloc&) {
-        outOfMemory = true;
-        ok = false;
+        failure = LoadFailure::OutOfMemory;
     }
-    if (!ok) {
-        // The text on screen stays: a failed reload must not cost unsaved work.
-        if (why) *why = outOfMemory ? LoadFailure::OutOfMemory : LoadFailure::ReadError;
+    if (failure != LoadFailure::None) {
+        // The text on screen stays: a failed or stopped reload must not cost
+        // unsaved work.
+        if (why) *why = failure;
         return false;
     }
     try {

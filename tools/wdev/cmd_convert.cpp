@@ -1,22 +1,17 @@
-// wdev convert IN OUT [--from CODE] --to CODE --eol 1|2|3: loads IN into a
-// text buffer (detecting the encoding when --from is absent or 9) and saves
-// it to OUT. On failure prints the message and exits 1, OUT untouched. When
+// wdev convert IN OUT [--from CODE] --to CODE --eol 1|2|3: converts IN
+// (detecting the encoding when --from is absent or 9) into OUT as it reads,
+// the same bytes as the editor's load and save, without holding the text.
+// On failure prints the message and exits 1, OUT untouched. When
 // bytes of IN decoded to nothing or characters had no form in OUT's code
 // (each becomes '?'), says how many on standard error and exits 3.
 #include <cstdlib>
 #include <optional>
 
-#include "textengine/edit_data.h"
-#include "textengine/kanjitextfile.h"
+#include "textengine/text_convert.h"
 #include "util/file_error_text.h"
 #include "wdev_command.h"
 
 namespace {
-
-// What a failed read says, in the editor's words.
-const char* LoadFailureText(CEditData::LoadFailure why) {
-    return why == CEditData::LoadFailure::OutOfMemory ? "メモリが確保できません" : "ファイルの読み込みに失敗しました。";
-}
 
 bool ParseInt(const std::string& s, int& out) {
     char* end = nullptr;
@@ -53,17 +48,15 @@ int run_convert(const wdev::Args& args) {
         std::printf("cannot open %s: %s\n", files[0].c_str(), PathToUtf8(FileErrorMessage(input.Error()).c_str()).c_str());
         return 1;
     }
-    CEditData data;
     KanjiCode code = *fromCode;
-    LineEndType lineEnd = LineEndType::CRLF;
     TextLossReport readLoss, writeLoss;
-    CEditData::LoadFailure why = CEditData::LoadFailure::None;
-    if (!data.Load(input, code, lineEnd, &readLoss, &why)) {
-        std::printf("%s\n", LoadFailureText(why));
-        return 1;
-    }
     int error = 0;
-    if (!data.Save(out.c_str(), *toCode, *eolType, &error, &writeLoss)) {
+    // Failures in the editor's words.
+    switch (ConvertTextToFile(input, code, out.c_str(), *toCode, *eolType, &error, &readLoss, &writeLoss)) {
+    case ConvertFailure::None: break;
+    case ConvertFailure::OutOfMemory: std::printf("メモリが確保できません\n"); return 1;
+    case ConvertFailure::ReadError: std::printf("ファイルの読み込みに失敗しました。\n"); return 1;
+    case ConvertFailure::WriteError:
         std::printf("%s\n", PathToUtf8(SaveFailureMessage(out.c_str(), error).c_str()).c_str());
         return 1;
     }

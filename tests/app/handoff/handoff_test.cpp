@@ -287,8 +287,9 @@ public:
         calls.push_back(L"new|" + path);
         return true;
     }
+    bool OpenWasStopped() const override { return openStopped; }
     Calls calls;
-    bool openSucceeds = true;
+    bool openSucceeds = true, openStopped = false;
 };
 
 std::wstring CurrentDir() {
@@ -351,6 +352,18 @@ TEST_F(Handoff, CommandLineRefusals) {
     EXPECT_TRUE(host.calls.empty());
     host.openSucceeds = false;
     EXPECT_EQ(ProcessCommandLine(L"\"" + File(L"x.txt") + L"\"", host, L""), StartupFiles::Stop);
+}
+
+// A file whose read the user stopped is left out, and start-up goes on: with
+// the files that follow it, or, when no file was opened, a new untitled one.
+TEST_F(Handoff, AStoppedReadLeavesOnlyThatFileOut) {
+    const std::wstring a = File(L"a.txt"), b = File(L"b.txt");
+    RecordingHost host;
+    host.openSucceeds = false;
+    host.openStopped = true;
+    EXPECT_EQ(ProcessCommandLine(L"\"" + a + L"\" \"" + b + L"\"", host, L""), StartupFiles::NewFile);
+    EXPECT_EQ(host.calls, (Calls{L"open|" + a, L"open|" + b}));
+    EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(Handoff, ShortcutsAndShortNamesResolveToTheFile) {

@@ -1,13 +1,16 @@
 // Reading a large file in the real editor: the main window shown from the
 // start (at start-up too), the share read in its message pane while the
 // windows repaint, the pane's text back at the end; keys wait and other
-// programs' requests are refused until the text is whole.
+// programs' requests are refused until the text is whole; Esc or a close
+// stops the read.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -187,6 +190,77 @@ TEST_F(LoadProgress, InARunningEditorKeysWaitAndRequestsAreRefusedUntilTheTextIs
         ASSERT_NE(editor.app->OpenDocumentFile(small.c_str()), nullptr);
     }
     EXPECT_TRUE(Percentages(texts).empty());
+}
+
+// Esc pressed, or the frame asked to close, once the read is under way (at
+// its second report, so the stop comes from within the read): the read ends
+// there, the new file's tab goes, the other files and the folder stay as
+// they were. The close stays queued, to run once the read has stopped.
+TEST_F(LoadProgress, EscOrACloseStopsTheReadAndOnlyTheNewTabGoes) {
+    const wtest::EditorWindows w = editor.Windows();
+    ASSERT_NE(w.editor, nullptr);
+    CPavinDoc* doc = w.doc;
+    const std::wstring big = editor.dir + L"third.txt";
+    wtest::WriteBytes(big, BigText('c'));
+    const HWND frame = w.frame->GetSafeHwnd();
+    struct Case {
+        const char* name;
+        HWND target;
+        UINT message;
+        WPARAM wParam;
+        bool shiftFirst;  // a Shift pressed and let go before it
+    };
+    const Case cases[] = {
+        {"Esc", w.editor->GetSafeHwnd(), WM_KEYDOWN, VK_ESCAPE, false},
+        {"Esc after Shift", w.editor->GetSafeHwnd(), WM_KEYDOWN, VK_ESCAPE, true},
+        {"close", frame, WM_CLOSE, 0, false},
+        {"close box", frame, WM_SYSCOMMAND, SC_CLOSE, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring path = doc->GetCurrentPath();
+        const int files = doc->Files().Count(), lines = doc->Current().data.GetLineCount();
+        const std::u16string firstLine = doc->Current().data.GetLineText(0);
+        const bool modified = doc->Current().IsModified();
+        std::vector<std::wstring> folder;
+        for (const auto& entry : std::filesystem::directory_iterator(editor.dir)) folder.push_back(entry.path());
+        std::sort(folder.begin(), folder.end());
+        theDuringRead = [&] {
+            theDuringRead = [&] {
+                if (c.shiftFirst) {
+                    ::PostMessageW(c.target, WM_KEYDOWN, VK_SHIFT, 0);
+                    ::PostMessageW(c.target, WM_KEYUP, VK_SHIFT, 0xC0000001);
+                }
+                ::PostMessageW(c.target, c.message, c.wParam, 0);
+            };
+        };
+        std::vector<PaneText> texts;
+        {
+            Watching watch(texts);
+            EXPECT_EQ(editor.app->OpenDocumentFile(big.c_str()), nullptr);
+        }
+        const std::vector<int> shown = Percentages(texts);
+        ASSERT_EQ(shown.size(), 2u);  // no report after the stop
+        EXPECT_LT(shown.back(), 100);
+        EXPECT_FALSE(IsProgress(texts.back().text)) << "the pane still tells of the read";
+        EXPECT_LT(doc->Files().FindByPath(ToU16(big)), 0);
+        EXPECT_EQ(doc->Files().Count(), files);
+        EXPECT_EQ(doc->GetCurrentPath(), path);
+        EXPECT_EQ(doc->Current().data.GetLineCount(), lines);
+        EXPECT_EQ(doc->Current().data.GetLineText(0), firstLine);
+        EXPECT_EQ(doc->Current().IsModified(), modified);
+        std::vector<std::wstring> after;
+        for (const auto& entry : std::filesystem::directory_iterator(editor.dir)) after.push_back(entry.path());
+        std::sort(after.begin(), after.end());
+        EXPECT_EQ(after, folder);
+        MSG m;
+        if (c.message == WM_KEYDOWN) {
+            EXPECT_FALSE(::PeekMessageW(&m, c.target, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE)) << "the Esc stays queued";
+        } else {
+            // Taken here: the suite's editor goes on.
+            EXPECT_TRUE(::PeekMessageW(&m, frame, c.message, c.message, PM_REMOVE)) << "the close was lost";
+        }
+    }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "textengine/file_replace.h"
 #include "textengine/kanjitextfile.h"
 #include "textengine/mpool.h"
+#include "tests/textengine/textfile/utf16le_bytes.h"
 
 namespace {
 
@@ -317,15 +318,6 @@ std::vector<std::u16string> SplitLines(const std::u16string& text) {
     return out;
 }
 
-std::string Utf16LE(const std::u16string& text) {
-    std::string bytes;
-    for (char16_t u : text) {
-        bytes += static_cast<char>(u & 0xFF);
-        bytes += static_cast<char>(u >> 8);
-    }
-    return bytes;
-}
-
 TEST(EditDataFile, LoadBuildsEveryLineWhateverTheChunkBoundaries) {
     // UTF-16 chunks hold 2045 units: line ends and lines placed across them.
     const size_t chunk = 2045;
@@ -411,6 +403,7 @@ TEST(EditDataFile, ALoadTellsHowFarItHasComeAndReadsTheSameText) {
             // Work that takes the pool's lock, as painting does: a report
             // made under the lock would never come back.
             elsewhere.InsertText(u"x", 1);
+            return true;
         };
         CEditData plain, told;
         KanjiCode plainCode = readAs, toldCode = readAs;
@@ -440,6 +433,41 @@ TEST(EditDataFile, ALoadTellsHowFarItHasComeAndReadsTheSameText) {
             }
         }
         EXPECT_EQ(elsewhere.GetCharCount(), static_cast<int>(calls.size()));
+    }
+}
+
+TEST(EditDataFile, AListenerStopsTheReadAndTheTextStaysAsItWas) {
+    std::u16string text;
+    while (text.size() < (3 * CEditData::kLoadProgressBytes)) text += Prose();
+    CEditData source;
+    source.InsertText(text.c_str(), 1);
+    const std::string bytes = SaveBytes(source, KanjiCode::UTF8, LineEndType::CRLF);
+    // Stopped at the first report, at a later one, and at the last (the read
+    // whole but not yet taken).
+    for (int stopAt : {1, 2, -1}) {
+        CEditData d;
+        d.InsertText(u"old text", 1);
+        CEditData::LoadFailure why = CEditData::LoadFailure::None;
+        KanjiCode code = KanjiCode::UTF8;
+        LineEndType lineEnd = LineEndType::LF;
+        unsigned long long lastRead = 0;
+        int calls = 0;
+        auto progress = [&](unsigned long long read, unsigned long long total) {
+            lastRead = read;
+            ++calls;
+            return stopAt < 0 ? read < total : calls < stopAt;
+        };
+        CMemoryStream in(bytes);
+        EXPECT_FALSE(d.Load(in, code, lineEnd, nullptr, &why, progress)) << stopAt;
+        EXPECT_EQ(why, CEditData::LoadFailure::Stopped);
+        if (stopAt > 0) {
+            EXPECT_EQ(calls, stopAt);  // no report after the stop
+            EXPECT_LT(lastRead, bytes.size());
+        }
+        EXPECT_EQ(Lines(d), std::vector<std::u16string>{u"old text"});
+        EXPECT_EQ(code, KanjiCode::UTF8);
+        EXPECT_EQ(lineEnd, LineEndType::LF);
+        EXPECT_TRUE(d.IsModified());
     }
 }
 
