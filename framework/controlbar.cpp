@@ -149,8 +149,11 @@ void CDockBar::Layout(CRect& free, HDWP& batch) {
                 y = pos;
                 x = id_ == AFX_IDW_DOCKBAR_LEFT ? free.left : free.right - across;
             }
+            // A bar is drawn afresh where it lands: bits copied from its old
+            // place count as painted, and the frame, erasing the room another
+            // bar left, paints over them (a row moving up showed an empty bar).
             batch = ::DeferWindowPos(batch, bar->m_hWnd, nullptr, x, y, s.cx, s.cy,
-                                     SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+                                     SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED | SWP_NOCOPYBITS);
             pos += along - 2;
             thickness = std::max(thickness, across);
         }

@@ -3,11 +3,13 @@
 // into another bar's row and into the open, docked again by a double click,
 // their places kept in the local profile file across a restart; the main
 // toolbar's fly-by prompts; the edit-mode toolbar still drawn after the
-// file-list pane was shown and hidden.
+// file-list pane was shown and hidden and after the main toolbar moved.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 
 #include "app/main_frame.h"
@@ -72,6 +74,43 @@ void ExpectButtonsInside(CToolBar& bar, const char* where) {
             << where << ": button " << i << " at " << r.left << "," << r.top << "-" << r.right << "," << r.bottom
             << " in " << client.right << "x" << client.bottom;
     }
+}
+
+// The bar's buttons as they are on the screen once every pending paint is
+// done: its client area, cut from a picture of the whole bar.
+wtest::Pixels DrawnButtons(CMainFrame* frame, CToolBar& bar) {
+    wtest::Pump();
+    ::UpdateWindow(frame->m_hWnd);
+    const wtest::Pixels whole = wtest::CaptureWindow(bar.m_hWnd);
+    const CRect w = bar.GetWindowRect();
+    POINT origin{0, 0};
+    bar.ClientToScreen(&origin);
+    const CRect client = bar.GetClientRect();
+    wtest::Pixels buttons;
+    buttons.width = client.Width();
+    buttons.height = client.Height();
+    for (int y = 0; y < buttons.height; ++y)
+        for (int x = 0; x < buttons.width; ++x)
+            buttons.px.push_back(whole.px[static_cast<size_t>(y + origin.y - w.top) * whole.width + x + origin.x - w.left] &
+                                 0xFFFFFF);
+    return buttons;
+}
+
+// Pixels of the same place that differ; all of them when the sizes differ.
+int DifferingPixels(const wtest::Pixels& a, const wtest::Pixels& b) {
+    if (a.width != b.width || a.height != b.height) return static_cast<int>(std::max(a.px.size(), b.px.size()));
+    int differ = 0;
+    for (size_t i = 0; i < a.px.size(); ++i) differ += (a.px[i] & 0xFFFFFF) != (b.px[i] & 0xFFFFFF);
+    return differ;
+}
+
+// The frame shown above every other window, its bars drawn.
+CMainFrame* ShownFrame(CAppContext& context) {
+    CMainFrame* frame = MakeFrame(context, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    frame->SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    ::RedrawWindow(frame->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    wtest::Pump();
+    return frame;
 }
 
 class Toolbars : public ::testing::Test {
@@ -207,13 +246,10 @@ TEST_F(Toolbars, PointingAtAMainToolbarButtonShowsItsPromptInTheStatusBar) {
 }
 
 TEST_F(Toolbars, TheEditModeBarIsStillDrawnAfterTheFileListWasShownAndHidden) {
-    CMainFrame* frame = MakeFrame(context, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
-    frame->SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    CMainFrame* frame = ShownFrame(context);
     CToolBar& bar = frame->m_wndEditModeBar;
     ASSERT_GT(bar.GetButtonCount(), 1);
-    ::RedrawWindow(frame->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    wtest::Pump();
-    const wtest::Pixels before = wtest::CaptureWindow(bar.m_hWnd);
+    const wtest::Pixels before = DrawnButtons(frame, bar);
     // The buttons' names are drawn: many dark pixels.
     int ink = 0;
     for (DWORD px : before.px) ink += ((px >> 16) & 0xFF) < 0x60 && ((px >> 8) & 0xFF) < 0x60 && (px & 0xFF) < 0x60;
@@ -222,18 +258,47 @@ TEST_F(Toolbars, TheEditModeBarIsStillDrawnAfterTheFileListWasShownAndHidden) {
         frame->RouteCmdMsg(ID_VIEW_FILE_LIST, nullptr);
         wtest::Pump();
         frame->RouteCmdMsg(ID_VIEW_FILE_LIST, nullptr);
-        wtest::Pump();
-        ::UpdateWindow(frame->m_hWnd);
-        const wtest::Pixels after = wtest::CaptureWindow(bar.m_hWnd);
+        const wtest::Pixels after = DrawnButtons(frame, bar);
         wtest::WriteBmp((std::string(TEST_OUTPUT_DIR) + "/toolbars_edit_mode_bar.bmp").c_str(), after);
-        ASSERT_EQ(after.width, before.width);
-        ASSERT_EQ(after.height, before.height);
-        int differ = 0;
-        for (size_t i = 0; i < before.px.size(); ++i) differ += (before.px[i] & 0xFFFFFF) != (after.px[i] & 0xFFFFFF);
-        EXPECT_EQ(differ, 0) << "round " << round;
+        EXPECT_EQ(DifferingPixels(before, after), 0) << "round " << round;
     }
     frame->SetWindowPos(HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     // The frame stays up: unmapping a shown window costs seconds here.
+}
+
+TEST_F(Toolbars, TheEditModeBarIsStillDrawnWhereverTheMainToolbarMoves) {
+    CMainFrame* frame = ShownFrame(context);
+    CToolBar& main = frame->m_wndToolBar;
+    CToolBar& bar = frame->m_wndEditModeBar;
+    const wtest::Pixels before = DrawnButtons(frame, bar);
+    auto doubleClickGripper = [&] {
+        const CRect grip = main.GetGripperRect();
+        const CRect w = main.GetWindowRect();
+        main.SendMessage(WM_NCLBUTTONDBLCLK, HTCAPTION,
+                         CPoint(w.left + (grip.left + grip.right) / 2, w.top + (grip.top + grip.bottom) / 2).ToLParam());
+    };
+    // The edit-mode bar moves up a row, along its row and stays put, in turn.
+    struct Move {
+        const char* name;
+        std::function<void()> apply;
+        bool movesTheBar;
+    } moves[] = {
+        {"main toolbar floated", doubleClickGripper, true},
+        {"main toolbar docked back", [&] { main.GetFloatingFrame()->SendMessage(WM_NCLBUTTONDBLCLK, HTCAPTION, 0); },
+         false},
+        {"main toolbar in front of it in its row", [&] { DragByGripper(main, FrameToScreen(frame, 3, 3)); }, true},
+        {"main toolbar docked at the left", [&] { DragByGripper(main, FrameToScreen(frame, 3, 300)); }, true},
+        {"main toolbar back at the top", [&] { DragByGripper(main, FrameToScreen(frame, 400, 3)); }, false},
+    };
+    for (const Move& move : moves) {
+        const CPoint was = InFrame(frame, bar).TopLeft();
+        move.apply();
+        EXPECT_EQ(InFrame(frame, bar).TopLeft() != was, move.movesTheBar) << move.name;
+        const wtest::Pixels after = DrawnButtons(frame, bar);
+        wtest::WriteBmp((std::string(TEST_OUTPUT_DIR) + "/toolbars_edit_mode_bar_moved.bmp").c_str(), after);
+        EXPECT_EQ(DifferingPixels(before, after), 0) << move.name;
+    }
+    frame->SetWindowPos(HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
 
 }  // namespace
