@@ -10,6 +10,19 @@
 #include "textengine/kanjicode.h"
 #include "textengine/regex/regex.h"
 
+GrepPattern::~GrepPattern() {
+    if (owned_) regex_free(pattern_);
+}
+
+CompiledRegex& GrepPattern::Get() {
+    if (!pattern_ && text_) {
+        pattern_ = regex_ ? regex_compile(text_->c_str(), flags_) : regex_compile_literal(text_->c_str(), flags_);
+        if (!pattern_) throw GrepPatternUnavailable{};
+        owned_ = true;
+    }
+    return *pattern_;
+}
+
 std::u16string GrepErrorLine(const std::u16string& path, const std::u16string& reason) {
     std::u16string r = reason;
     while (!r.empty() && (r.back() == u'\r' || r.back() == u'\n')) r.pop_back();
@@ -66,7 +79,8 @@ struct FileSearch {
             if (!decided) {
                 const RegexTextOps ops = RegexLineOps(one);
                 RegexPos pos{0, 0}, end;
-                found = job.pattern->search(job.pattern, &ops, &pos, &end, RegexPos{0, 0x7FFFFFFF});
+                CompiledRegex& re = job.pattern.Get();
+                found = re.search(&re, &ops, &pos, &end, RegexPos{0, 0x7FFFFFFF});
                 if (found < 0) return SearchFailed(sink, path, line);
                 found = found == 1 && pos.line == 0;
             }
@@ -99,10 +113,11 @@ struct FileSearch {
     // The pattern's byte automaton, null when it can't decide lines.
     GrepLineDfa* Dfa() {
         GrepScratch& s = job.scratch;
-        if (!job.pattern) return nullptr;
-        if (s.dfaPattern != job.pattern) {
-            s.dfa = std::make_unique<GrepLineDfa>(*job.pattern);
-            s.dfaPattern = job.pattern;
+        if (!job.pattern.Present()) return nullptr;
+        const CompiledRegex& re = job.pattern.Get();
+        if (s.dfaPattern != &re) {
+            s.dfa = std::make_unique<GrepLineDfa>(re);
+            s.dfaPattern = &re;
         }
         return s.dfa->Usable() ? s.dfa.get() : nullptr;
     }
@@ -152,9 +167,10 @@ struct FileSearch {
         const RegexTextOps ops = RegexLineOps(text);
         const int count = text.LineCount() - (last ? 0 : 1);
         RegexPos pos{0, 0};
+        CompiledRegex& re = job.pattern.Get();
         while (pos.line < count) {
             RegexPos end;
-            const int found = job.pattern->search(job.pattern, &ops, &pos, &end, RegexPos{-1, -1});
+            const int found = re.search(&re, &ops, &pos, &end, RegexPos{-1, -1});
             if (found < 0) return SearchFailed(sink, path, firstLine + pos.line);
             if (found == 0 || pos.line >= count) break;
             int length;
@@ -209,7 +225,7 @@ int SearchGrepFile(const std::u16string& path, const GrepFileJob& job, GrepFileS
     FileSearch search{path, job, sink};
     try {
         BlockSearch blocks{search, job.encoding};
-        if (job.pattern && job.prefilter && (job.prefilter->LineLocal() || search.Dfa())) {
+        if (job.pattern.Present() && job.prefilter && (job.prefilter->LineLocal() || search.Dfa())) {
             if (!job.fs.ReadFileBlocks(
                     path, bytes, [&](const char* b, std::size_t n, bool last) { return blocks.Take(b, n, last); },
                     reason)) {
@@ -222,7 +238,7 @@ int SearchGrepFile(const std::u16string& path, const GrepFileJob& job, GrepFileS
             sink.Error(GrepErrorLine(path, reason));
         } else if (bytes.size() > std::size_t(kGrepMaxFileBytes)) {
             sink.Error(GrepErrorLine(path, u"ファイルが大きすぎます"));
-        } else if (job.pattern) {
+        } else if (job.pattern.Present()) {
             std::size_t skip;
             const KanjiCode code = GrepText::ResolveCode(bytes, job.encoding, &skip);
             result = search.Range(code, bytes, 0, skip);

@@ -33,18 +33,48 @@ struct GrepScratch {
     const CompiledRegex* dfaPattern = nullptr;
 };
 
+// A thread's compiled pattern (a compiled pattern keeps its search state).
+// A helper's is compiled the first time one of its files needs it: where the
+// needle alone decides every file, as for a plain text in UTF-8, it never
+// is, and the pattern's tables are never built and cleared on that thread.
+class GrepPattern {
+public:
+    // The caller's pattern (none: files are read, not searched).
+    explicit GrepPattern(CompiledRegex* given) : pattern_(given) {}
+    // One compiled from the search's text and flags when first asked for.
+    GrepPattern(const std::u16string& text, bool regex, int flags) : text_(&text), regex_(regex), flags_(flags) {}
+    ~GrepPattern();
+    GrepPattern(const GrepPattern&) = delete;
+    GrepPattern& operator=(const GrepPattern&) = delete;
+
+    bool Present() const { return pattern_ || text_; }
+    // Throws GrepPatternUnavailable when compiling fails (out of memory: the
+    // text compiled on the worker's thread).
+    CompiledRegex& Get();
+
+private:
+    CompiledRegex* pattern_ = nullptr;
+    const std::u16string* text_ = nullptr;
+    bool regex_ = false;
+    int flags_ = 0;
+    bool owned_ = false;
+};
+
+struct GrepPatternUnavailable {};
+
 // What one file's search needs besides the file; pattern and scratch belong
 // to the calling thread, the rest may be shared.
 struct GrepFileJob {
     GrepFileSystem& fs;
     KanjiCode encoding;
-    CompiledRegex* pattern;
+    GrepPattern& pattern;
     const GrepPrefilter* prefilter;  // may be null
     GrepScratch& scratch;
 };
 
 // GREP_DONE, GREP_CANCELLED (the sink asked to stop) or GREP_SEARCH_FAILED
-// (the regex gave up; its error line went to the sink).
+// (the regex gave up; its error line went to the sink). Throws
+// GrepPatternUnavailable as GrepPattern::Get does.
 int SearchGrepFile(const std::u16string& path, const GrepFileJob& job, GrepFileSink& sink);
 
 // "Error <path>: <reason>\n", the reason's line ends dropped.

@@ -1,5 +1,6 @@
 #include "grep/engine/grep_engine.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "textengine/bytestream.h"
@@ -32,8 +33,11 @@ void Reserve(std::string& bytes, std::size_t size) {
     if (size <= bytes.capacity()) return;
     // Half as much again while that is small, so a search whose files grow
     // little by little moves and faults in its buffer a few times only.
+    // A first buffer holds most files at once: growing through every size
+    // of a tree's small files would move it into fresh memory each time.
     constexpr std::size_t kGrowFreely = std::size_t(16) << 20;
-    const std::size_t more = bytes.capacity() + bytes.capacity() / 2;
+    constexpr std::size_t kFirstBytes = std::size_t(64) << 10;
+    const std::size_t more = std::max(bytes.capacity() + bytes.capacity() / 2, kFirstBytes);
     bytes.reserve(size < more && more <= kGrowFreely ? more : size);
 #ifdef MADV_HUGEPAGE
     constexpr std::uintptr_t kHuge = std::uintptr_t(2) << 20;

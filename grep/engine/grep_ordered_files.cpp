@@ -17,6 +17,9 @@ constexpr int kFilesBeforeHelpers = 24;
 // Units a helper records of one file; a file with more output is searched
 // again by the worker itself, so the memory held stays bounded.
 constexpr std::size_t kRecordUnits = std::size_t(1) << 16;
+// What a new record has room for before it grows.
+constexpr std::size_t kFreshRecordUnits = 2048;
+constexpr std::size_t kFreshRecordLines = 16;
 // Recorded units not yet written past which helpers take no new file: when
 // the worker's writing is what holds the search up, running further ahead
 // only spreads the records over more memory than the caches hold.
@@ -73,7 +76,7 @@ void SetGrepMessage(GrepParams& p, std::u16string text) {
 GrepOrderedFiles::GrepOrderedFiles(GrepParams& p, GrepFileSystem& fs, CompiledRegex* pattern, int regexFlags,
                                    const GrepPrefilter* prefilter)
     : p_(p), fs_(fs), pattern_(pattern), regexFlags_(regexFlags), prefilter_(prefilter) {
-    mayHelp_ = pattern && p.threads != 1 && fs.ReadsOnAnyThread() && std::thread::hardware_concurrency() > 1;
+    mayHelp_ = pattern_.Present() && p.threads != 1 && fs.ReadsOnAnyThread() && std::thread::hardware_concurrency() > 1;
 }
 
 GrepOrderedFiles::~GrepOrderedFiles() {
@@ -232,7 +235,13 @@ std::unique_ptr<GrepOrderedFiles::Record> GrepOrderedFiles::TakeRecord() {
             return record;
         }
     }
-    return std::make_unique<Record>();
+    // Room for a few hits at once: grown unit by unit, a record would move
+    // through fresh memory several times on its first file.
+    auto record = std::make_unique<Record>();
+    record->lines.reserve(kFreshRecordUnits);
+    record->ends.reserve(kFreshRecordLines);
+    record->hits.reserve(kFreshRecordLines);
+    return record;
 }
 
 void GrepOrderedFiles::GiveBack(std::unique_ptr<Record> record) {
@@ -304,22 +313,10 @@ private:
     Entry& entry_;
 };
 
-namespace {
-
-struct RegexDeleter {
-    void operator()(CompiledRegex* re) const { regex_free(re); }
-};
-
-}  // namespace
-
 void GrepOrderedFiles::Help() {
-    // A compiled pattern keeps its search state: each thread needs its own.
-    std::unique_ptr<CompiledRegex, RegexDeleter> pattern(
-        p_.regularExpression ? regex_compile(p_.searchText.c_str(), regexFlags_)
-                             : regex_compile_literal(p_.searchText.c_str(), regexFlags_));
-    if (!pattern) return;
+    GrepPattern pattern(p_.searchText, p_.regularExpression, regexFlags_);
     GrepScratch scratch;
-    const GrepFileJob job{fs_, p_.encoding, pattern.get(), prefilter_, scratch};
+    const GrepFileJob job{fs_, p_.encoding, pattern, prefilter_, scratch};
     for (;;) {
         std::size_t n;
         if (stop_) return;
@@ -337,7 +334,7 @@ void GrepOrderedFiles::Help() {
         int result;
         try {
             result = SearchGrepFile(e.path, job, sink);
-        } catch (...) {  // recording ran out of memory: the worker tries again
+        } catch (...) {  // recording or compiling ran out of memory: the worker tries again
             e.redo = true;
             result = GREP_CANCELLED;
         }

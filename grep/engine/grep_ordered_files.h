@@ -85,7 +85,7 @@ private:
 
     GrepParams& p_;
     GrepFileSystem& fs_;
-    CompiledRegex* pattern_;
+    GrepPattern pattern_;
     int regexFlags_;
     const GrepPrefilter* prefilter_;
     GrepScratch scratch_;
