@@ -100,6 +100,8 @@ int SearchFolder(GrepParams& p, const std::u16string& folder, Search& s) {
 
 void GrepProgress::PauseWait() { std::this_thread::sleep_for(std::chrono::milliseconds(500)); }
 
+void GrepOutput::AppendUtf8(std::string_view text) { Append(DecodeText(KanjiCode::UTF8NoSig, text)); }
+
 void AppendGrepHitLine(std::u16string& out, const std::u16string& path, int lineNumber, const char16_t* text,
                        int length) {
     out.reserve(out.size() + path.size() + std::size_t(length) + 16);

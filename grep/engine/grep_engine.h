@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "textengine/kanjicode.h"
 
@@ -34,6 +35,12 @@ class GrepOutput {
 public:
     virtual ~GrepOutput() = default;
     virtual void Append(const std::u16string& text) = 0;
+    // A view that writes what it is given as UTF-8 (as the codec's encoder
+    // does, a lone surrogate as '?') takes a hit line from a UTF-8 file as
+    // the file's own bytes, sparing a decode and an encode per line.
+    virtual bool TakesUtf8() const { return false; }
+    // text: well-formed UTF-8 with no NUL, standing for its decoding.
+    virtual void AppendUtf8(std::string_view text);
 };
 
 // The progress dialog as the worker sees it.

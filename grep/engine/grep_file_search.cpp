@@ -8,6 +8,7 @@
 #include "grep/engine/grep_prefilter.h"
 #include "grep/engine/grep_utf8.h"
 #include "textengine/kanjicode.h"
+#include "textengine/kanjicodec.h"
 #include "textengine/regex/regex.h"
 
 GrepPattern::~GrepPattern() {
@@ -22,6 +23,8 @@ CompiledRegex& GrepPattern::Get() {
     }
     return *pattern_;
 }
+
+int GrepFileSink::HitUtf8(std::string_view line) { return Hit(DecodeText(KanjiCode::UTF8NoSig, line)); }
 
 std::u16string GrepErrorLine(const std::u16string& path, const std::u16string& reason) {
     std::u16string r = reason;
@@ -51,15 +54,18 @@ struct FileSearch {
     const std::u16string& path;
     const GrepFileJob& job;
     GrepFileSink& sink;
+    const bool takesUtf8;
+    std::string pathUtf8;  // made at the first hit written in its own bytes
 
     // The lines that next(at) finds a byte of, from at on (npos: no more),
     // each, unless confirmed, searched alone: by the byte automaton when
     // given one and the line is well-formed UTF-8, else decoded. Used only
     // when no match can reach beyond its line. endLine (when given) gets the
-    // number of the line after the bytes.
+    // number of the line after the bytes. wellFormed: the bytes are known to
+    // be well-formed UTF-8.
     template <class Next>
     int CandidateLines(KanjiCode code, std::string_view bytes, int firstLine, std::size_t start, bool confirmed,
-                       GrepLineDfa* dfa, int* endLine, Next next) {
+                       GrepLineDfa* dfa, bool wellFormed, int* endLine, Next next) {
         GrepText& one = job.scratch.line;
         const char* b = bytes.data();
         const std::size_t n = bytes.size();
@@ -70,13 +76,15 @@ struct FileSearch {
             line += int(CountLineEnds(b, n, counted, ls));
             counted = ls;
             int found = 1;
-            bool decided = confirmed;
-            if (!decided && dfa && IsWellFormedUtf8(b + ls, le - ls)) {
+            bool decided = confirmed, decoded = false, lineWellFormed = wellFormed;
+            if (!decided && dfa && (lineWellFormed || IsWellFormedUtf8(b + ls, le - ls))) {
+                lineWellFormed = true;
                 found = dfa->FindHit(b + ls, le - ls, 0, true) != std::string::npos;
                 decided = true;
             }
-            if (found) one.DecodeLine(b + ls, le - ls, code);
             if (!decided) {
+                one.DecodeLine(b + ls, le - ls, code);
+                decoded = true;
                 const RegexTextOps ops = RegexLineOps(one);
                 RegexPos pos{0, 0}, end;
                 CompiledRegex& re = job.pattern.Get();
@@ -85,14 +93,45 @@ struct FileSearch {
                 found = found == 1 && pos.line == 0;
             }
             if (found) {
-                int length;
-                const char16_t* text = one.LineText(0, &length);
-                if (Hit(sink, path, line, text, length, job.scratch.out) != GREP_DONE) return GREP_CANCELLED;
+                int result;
+                if (OwnBytes(code, b + ls, le - ls, lineWellFormed)) {
+                    result = HitBytes(line, b + ls, le - ls);
+                } else {
+                    if (!decoded) one.DecodeLine(b + ls, le - ls, code);
+                    int length;
+                    const char16_t* text = one.LineText(0, &length);
+                    result = Hit(sink, path, line, text, length, job.scratch.out);
+                }
+                if (result != GREP_DONE) return GREP_CANCELLED;
             }
             at = le < n && b[le] == '\r' && le + 1 < n && b[le + 1] == '\n' ? le + 2 : le + 1;
         }
         if (endLine) *endLine = line + int(CountLineEnds(b, n, counted, n));
         return GREP_DONE;
+    }
+
+    // Whether a hit line goes to the sink in its own bytes: UTF-8 that
+    // decodes to what the sink would be given, so well-formed and with no
+    // NUL (which reads as a blank).
+    bool OwnBytes(KanjiCode code, const char* b, std::size_t n, bool wellFormed) const {
+        return takesUtf8 && IsUTF8Code(code) && !std::memchr(b, 0, n) && (wellFormed || IsWellFormedUtf8(b, n));
+    }
+
+    // The result line of a hit on line (0-based) made of the line's bytes,
+    // as AppendGrepHitLine makes it of its text.
+    int HitBytes(int line, const char* b, std::size_t n) {
+        std::string& out = job.scratch.outUtf8;
+        if (pathUtf8.empty()) pathUtf8 = EncodeText(KanjiCode::UTF8NoSig, path);
+        out.assign(pathUtf8);
+        out += '(';
+        char digits[12];
+        char* d = digits + sizeof digits;
+        for (unsigned v = unsigned(line) + 1; v; v /= 10) *--d = char('0' + v % 10);
+        out.append(d, std::size_t(digits + sizeof digits - d));
+        out += "): ";
+        out.append(b, n);
+        out += '\n';
+        return sink.HitUtf8(out) == GREP_DONE ? GREP_DONE : GREP_CANCELLED;
     }
 
     // The file's lines that hold the needle (the first at first).
@@ -101,7 +140,7 @@ struct FileSearch {
         const GrepPrefilter& filter = *job.prefilter;
         const bool exact = filter.Exact(code);
         GrepLineDfa* dfa = !exact && IsUTF8Code(code) ? Dfa() : nullptr;
-        return CandidateLines(code, bytes, firstLine, start, exact, dfa, endLine, [&](std::size_t at) {
+        return CandidateLines(code, bytes, firstLine, start, exact, dfa, false, endLine, [&](std::size_t at) {
             const std::size_t hit = first != std::string::npos ? first
                                     : at < bytes.size()        ? filter.FindFrom(code, bytes, at)
                                                                : std::string::npos;
@@ -126,7 +165,7 @@ struct FileSearch {
     // decoded.
     int AutomatonLines(GrepLineDfa& dfa, KanjiCode code, std::string_view bytes, int firstLine, std::size_t start,
                        int* endLine, bool last) {
-        return CandidateLines(code, bytes, firstLine, start, true, nullptr, endLine, [&](std::size_t at) {
+        return CandidateLines(code, bytes, firstLine, start, true, nullptr, true, endLine, [&](std::size_t at) {
             return at <= bytes.size() ? dfa.FindHit(bytes.data(), bytes.size(), at, last) : std::string::npos;
         });
     }
@@ -222,7 +261,7 @@ int SearchGrepFile(const std::u16string& path, const GrepFileJob& job, GrepFileS
     std::string& bytes = job.scratch.bytes;
     std::u16string reason;
     int result = GREP_DONE;
-    FileSearch search{path, job, sink};
+    FileSearch search{path, job, sink, sink.TakesUtf8(), {}};
     try {
         BlockSearch blocks{search, job.encoding};
         if (job.pattern.Present() && job.prefilter && (job.prefilter->LineLocal() || search.Dfa())) {

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "grep/engine/grep_engine.h"
 #include "grep/engine/grep_line_dfa.h"
@@ -18,6 +19,10 @@ public:
     virtual ~GrepFileSink() = default;
     // A hit's result line: GREP_DONE to go on, GREP_CANCELLED to stop.
     virtual int Hit(const std::u16string& line) = 0;
+    // Whether HitUtf8 may be given a hit line from a UTF-8 file in the
+    // file's own bytes (see GrepOutput::TakesUtf8).
+    virtual bool TakesUtf8() const { return false; }
+    virtual int HitUtf8(std::string_view line);
     // A line telling why the file could not be read or searched to its end.
     virtual void Error(const std::u16string& line) = 0;
 };
@@ -28,6 +33,7 @@ struct GrepScratch {
     GrepText text;       // the whole file decoded
     GrepText line;       // one line decoded
     std::u16string out;  // a result line
+    std::string outUtf8;  // a result line of the file's own bytes
     // The pattern's byte automaton, made at its first UTF-8 file.
     std::unique_ptr<GrepLineDfa> dfa;
     const CompiledRegex* dfaPattern = nullptr;

@@ -453,15 +453,25 @@ std::size_t GrepLineDfa::SkipToPrefix(const unsigned char* p, std::size_t i, std
 #ifdef WENDREL_HAS_X86_EXTENSIONS
     if (avx2_) i = PrefixAvx2(p, i, n, prefix_.data(), prefixLength_);
 #endif
-    // A place the automaton rejects at once costs one step: the bytes
-    // between are searched for the first byte alone.
-    for (; i < n; ++i) {
-        const void* at = std::memchr(p + i, prefix_[0], n - i);
-        if (!at) return n;
+    const uint8_t b0 = prefix_[0], b1 = prefix_[1], b2 = prefix_[length > 2 ? 2 : 1];
+    const std::size_t last = length > 2 ? 2 : 1;
+    // Without AVX2, memchr finds the first byte over a long stretch.
+    constexpr std::size_t kShort = 64;
+    while (n - i > kShort) {
+        const void* at = std::memchr(p + i, b0, n - i - kShort);
+        if (!at) {
+            i = n - kShort;
+            break;
+        }
         i = std::size_t(static_cast<const unsigned char*>(at) - p);
-        if (n - i < length) return n;
-        if (std::memcmp(p + i, prefix_.data(), length) == 0) return i;
+        if (p[i + 1] == b1 && p[i + last] == b2) return i;
+        ++i;
     }
+    // The last places a byte at a time: in Japanese text the first byte is
+    // as common as every third byte, where a call per place would cost more
+    // than the test.
+    for (; n - i >= length; ++i)
+        if (p[i] == b0 && p[i + 1] == b1 && p[i + last] == b2) return i;
     return n;
 }
 

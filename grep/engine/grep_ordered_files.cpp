@@ -44,6 +44,12 @@ public:
         ++p_.hitCount;
         return GrepPoll(p_);
     }
+    bool TakesUtf8() const override { return p_.resultView && p_.resultView->TakesUtf8(); }
+    int HitUtf8(std::string_view line) override {
+        p_.resultView->AppendUtf8(line);
+        ++p_.hitCount;
+        return GrepPoll(p_);
+    }
     void Error(const std::u16string& line) override { Write(p_, line); }
 
 private:

@@ -81,12 +81,13 @@ alignas(16) const uint8_t secondHigh[16] = {
     kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,
     kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,
     kTooShort, kTooShort, kTooShort, kTooShort};
-__attribute__((target("avx2"))) inline __m256i Lookup32(__m256i nibbles, const uint8_t* table) {
+__attribute__((target("avx2"), always_inline)) inline __m256i Lookup32(__m256i nibbles, const uint8_t* table) {
     return _mm256_shuffle_epi8(
         _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table))), nibbles);
 }
 
-__attribute__((target("avx2"))) __m256i BlockErrors32(__m256i input, __m256i prevInput) {
+// Inlined: a line of a few blocks would otherwise pay a call per block.
+__attribute__((target("avx2"), always_inline)) inline __m256i BlockErrors32(__m256i input, __m256i prevInput) {
     const __m256i low4 = _mm256_set1_epi8(0x0F);
     const __m256i joined = _mm256_permute2x128_si256(prevInput, input, 0x21);
     const __m256i prev1 = _mm256_alignr_epi8(input, joined, 15);

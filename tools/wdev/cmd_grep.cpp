@@ -4,8 +4,10 @@
 // pattern or mask list (an error box in sulki) goes to stderr.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "grep/engine/grep_engine.h"
 #ifdef _WIN32
@@ -34,6 +36,18 @@ public:
         std::size_t n = encoder_.Encode(text.data(), text.size(), out);
         n += encoder_.Finish(out + n);
         used_ += n;
+    }
+
+    // The encoder writes well-formed UTF-8 as it was: hit lines of a UTF-8
+    // file come as their bytes.
+    bool TakesUtf8() const override { return true; }
+    void AppendUtf8(std::string_view text) override {
+        if (used_ + text.size() > block_.size()) {
+            Flush();
+            if (text.size() > block_.size()) block_.resize(text.size());
+        }
+        std::memcpy(block_.data() + used_, text.data(), text.size());
+        used_ += text.size();
     }
 
     void Flush() {

@@ -239,6 +239,41 @@ TEST_F(Grep, BinaryAndOddLinesDoNotCutLinesShort) {
     EXPECT_EQ(Output(), "C:\\d\\bin.dat(1): ab cd x\nC:\\d\\pair.txt(1): 𠮷x\n");
 }
 
+// Hit lines of UTF-8 files go to a view that writes UTF-8 as their own
+// bytes: what it writes is what it would write of their decoded text,
+// whatever the line holds (malformed or overlong bytes, NULs, a mark
+// mid-file, control characters, lone CRs, a long line) and whichever path
+// (plain text, needle and automaton, automaton alone, decoded) finds them.
+TEST_F(Grep, AViewTakingUtf8WritesWhatItWouldEncode) {
+    const std::string awkward = std::string("設定 1a\r\nファイルを\tx\x01\x1b 2b\nbad \xC3\x28 3c ファイルの\n") +
+                                "\xE0\x81\x81 4d ファイルが\nnul " + std::string(1, '\0') + " 5e ファイルの\n" +
+                                "ファイルを " + std::string(70000, 'x') + "9z\n\xEF\xBB\xBF 6f\rlast 7g ファイルが";
+    fs.AddFile(u"C:\\d\\a.txt", awkward);
+    fs.AddFile(u"C:\\d\\bom.txt", "\xEF\xBB\xBFファイルの 1a\n");
+    fs.AddFile(u"C:\\d\\\xDC80.txt", "ファイルが 2b\n");  // a name that was not UTF-8
+    fs.AddFile(u"C:\\d\\sjis.txt", "\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xF0 1a\r\n");  // ファイルを
+    struct Case {
+        const char16_t* text;
+        bool regex;
+    } cases[] = {{u"ファイル", false}, {u"ファイル[をのが]", true}, {u"[0-9]+[a-z]", true}, {u"a|(?=b)", true}};
+    int utf8Lines = 0;
+    for (KanjiCode code : {KanjiCode::Detect, KanjiCode::UTF8NoSig, KanjiCode::UTF8, KanjiCode::SJIS}) {
+        for (const Case& c : cases) {
+            params.encoding = code;
+            params.regularExpression = c.regex;
+            out.text_.clear();
+            params.resultView = &out;
+            ASSERT_EQ(Run(c.text), GREP_DONE);
+            Utf8RecordingOutput utf8;
+            params.resultView = &utf8;
+            ASSERT_EQ(Run(c.text), GREP_DONE);
+            EXPECT_EQ(utf8.bytes_, Output()) << U8(c.text) << " in code " << int(code);
+            utf8Lines += utf8.utf8Lines_;
+        }
+    }
+    EXPECT_GT(utf8Lines, 20);  // the bytes' own path was taken
+}
+
 }  // namespace
 
 namespace {

@@ -4,9 +4,12 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "grep/engine/grep_engine.h"
+#include "textengine/kanjicode.h"
+#include "textengine/kanjicodec.h"
 
 // Paths use '\' as on Windows; a folder lists its entries in insertion order.
 class FakeFileSystem : public GrepFileSystem {
@@ -73,6 +76,20 @@ class RecordingOutput : public GrepOutput {
 public:
     void Append(const std::u16string& text) override { text_ += text; }
     std::u16string text_;
+};
+
+// A view that writes UTF-8, as the harness does: it takes hit lines of
+// UTF-8 files as their bytes.
+class Utf8RecordingOutput : public GrepOutput {
+public:
+    void Append(const std::u16string& text) override { bytes_ += EncodeText(KanjiCode::UTF8NoSig, text); }
+    bool TakesUtf8() const override { return true; }
+    void AppendUtf8(std::string_view text) override {
+        bytes_ += text;
+        ++utf8Lines_;
+    }
+    std::string bytes_;
+    int utf8Lines_ = 0;
 };
 
 // Answers the state queries from a script; after it runs out: running.
