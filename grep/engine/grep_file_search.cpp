@@ -59,7 +59,8 @@ struct FileSearch {
 
     // The lines that next(at) finds a byte of, from at on (npos: no more),
     // each, unless confirmed, searched alone: by the byte automaton when
-    // given one and the line is well-formed UTF-8, else decoded. Used only
+    // given one (decides code's lines) and, in UTF-8, the line is
+    // well-formed, else decoded. Used only
     // when no match can reach beyond its line. endLine (when given) gets the
     // number of the line after the bytes. wellFormed: the bytes are known to
     // be well-formed UTF-8.
@@ -77,8 +78,8 @@ struct FileSearch {
             counted = ls;
             int found = 1;
             bool decided = confirmed, decoded = false, lineWellFormed = wellFormed;
-            if (!decided && dfa && (lineWellFormed || IsWellFormedUtf8(b + ls, le - ls))) {
-                lineWellFormed = true;
+            if (!decided && dfa && (!IsUTF8Code(code) || lineWellFormed || IsWellFormedUtf8(b + ls, le - ls))) {
+                lineWellFormed = IsUTF8Code(code);
                 found = dfa->FindHit(b + ls, le - ls, 0, true) != std::string::npos;
                 decided = true;
             }
@@ -139,7 +140,7 @@ struct FileSearch {
                     int* endLine) {
         const GrepPrefilter& filter = *job.prefilter;
         const bool exact = filter.Exact(code);
-        GrepLineDfa* dfa = !exact && IsUTF8Code(code) ? Dfa() : nullptr;
+        GrepLineDfa* dfa = exact ? nullptr : DfaFor(code);
         return CandidateLines(code, bytes, firstLine, start, exact, dfa, false, endLine, [&](std::size_t at) {
             const std::size_t hit = first != std::string::npos ? first
                                     : at < bytes.size()        ? filter.FindFrom(code, bytes, at)
@@ -161,11 +162,19 @@ struct FileSearch {
         return s.dfa->Usable() ? s.dfa.get() : nullptr;
     }
 
-    // Well-formed UTF-8 searched by the byte automaton: only hit lines are
-    // decoded.
+    // The byte automaton when it decides lines of code (UTF-8 ones only
+    // when well-formed), else null.
+    GrepLineDfa* DfaFor(KanjiCode code) {
+        GrepLineDfa* dfa = Dfa();
+        if (!dfa || IsUTF8Code(code)) return dfa;
+        return code == KanjiCode::SJIS && dfa->UsableOnShiftJis() ? dfa : nullptr;
+    }
+
+    // Well-formed UTF-8, or Shift_JIS the automaton reads, searched by the
+    // byte automaton: only hit lines are decoded.
     int AutomatonLines(GrepLineDfa& dfa, KanjiCode code, std::string_view bytes, int firstLine, std::size_t start,
                        int* endLine, bool last) {
-        return CandidateLines(code, bytes, firstLine, start, true, nullptr, true, endLine, [&](std::size_t at) {
+        return CandidateLines(code, bytes, firstLine, start, true, nullptr, IsUTF8Code(code), endLine, [&](std::size_t at) {
             return at <= bytes.size() ? dfa.FindHit(bytes.data(), bytes.size(), at, last) : std::string::npos;
         });
     }
@@ -188,9 +197,8 @@ struct FileSearch {
                 return GREP_DONE;
             }
             if (prefilter->LineLocal()) return NeedleLines(code, bytes, firstLine, start, first, endLine);
-        } else if (IsUTF8Code(code)) {
-            GrepLineDfa* dfa = Dfa();
-            if (dfa && IsWellFormedUtf8(bytes.data() + start, bytes.size() - start))
+        } else if (GrepLineDfa* dfa = DfaFor(code)) {
+            if (!IsUTF8Code(code) || IsWellFormedUtf8(bytes.data() + start, bytes.size() - start))
                 return AutomatonLines(*dfa, code, bytes, firstLine, start, endLine, last);
         }
         GrepText& text = job.scratch.text;

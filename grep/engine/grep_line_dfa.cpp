@@ -142,9 +142,20 @@ GrepLineDfa::GrepLineDfa(const CompiledRegex& pattern) {
     }
     MakeSkip();
     MakePrefix();
+    shiftJis_ = ReadsShiftJis();
 #ifdef WENDREL_HAS_X86_EXTENSIONS
     avx2_ = CpuHasAvx2();
 #endif
+}
+
+bool GrepLineDfa::ReadsShiftJis() const {
+    for (const NfaState& s : nfa_)
+        if (s.kind == kByte && s.lo <= s.hi && (s.hi >= 0x80 || (s.lo <= '?' && '?' <= s.hi))) return false;
+    // After a pair's first byte the automaton is in its start state, which
+    // no second byte may leave.
+    for (int b = 0x40; b <= 0x7E; ++b)
+        if (leaves_[std::size_t(b)]) return false;
+    return true;
 }
 
 void GrepLineDfa::MakePrefix() {

@@ -1,4 +1,5 @@
-// Tells which lines of well-formed UTF-8 bytes hold a match of a compiled
+// Tells which lines of well-formed UTF-8 bytes (or Shift_JIS, for some
+// patterns) hold a match of a compiled
 // regex without decoding them: the pattern's node graph is turned into an
 // automaton over bytes (each character its UTF-8 sequences), whose
 // deterministic states are made as the bytes first need them. Only hit
@@ -21,6 +22,12 @@ class GrepLineDfa {
 public:
     explicit GrepLineDfa(const CompiledRegex& pattern);
     bool Usable() const { return usable_; }
+    // Whether FindHit decides Shift_JIS lines too: the pattern takes ASCII
+    // characters alone, but for '?' (what a malformed byte reads as), and
+    // none it may start with lies among the second bytes of a pair
+    // (0x40-0x7E). A first byte of a pair is no ASCII, so it ends every
+    // match under way: a second byte could only start one.
+    bool UsableOnShiftJis() const { return usable_ && shiftJis_; }
 
     // Scans bytes[from, size), from a line start, for the first line that
     // holds a match: a byte of that line or the CR or LF that ends it, or
@@ -57,10 +64,12 @@ private:
     void ResetCache();
     void MakeSkip();
     void MakePrefix();
+    bool ReadsShiftJis() const;
     std::size_t Skip(const unsigned char* p, std::size_t i, std::size_t n) const;
     std::size_t SkipToPrefix(const unsigned char* p, std::size_t i, std::size_t n) const;
 
     bool usable_ = false;
+    bool shiftJis_ = false;
     std::vector<NfaState> nfa_;
     int root_ = -1;
     bool hasLineStart_ = false;

@@ -274,6 +274,36 @@ TEST_F(Grep, AViewTakingUtf8WritesWhatItWouldEncode) {
     EXPECT_GT(utf8Lines, 20);  // the bytes' own path was taken
 }
 
+// Shift_JIS files searched as bytes by the automaton give the lines, line
+// numbers and text of the decoded search (a look-ahead keeps the automaton
+// out of the second run): second bytes that look like letters or a
+// backslash start no match, lone first bytes and malformed pairs break none.
+TEST_F(Grep, ShiftJisAsBytesFindsWhatTheDecodedSearchFinds) {
+    fs.AddFile(u"C:\\d\\a.txt",
+               "\x95\x5C" "1a \x83\x5C" "2b\r\n"  // 表1a ソ2b
+               "\x83\x41\x83\x61 9\x83\x61z\r\n"  // アャ 9ャz
+               "x 1\x83\x41 \x81\x5B\x88\x9F 3\r\n"
+               "\x81" "4c \x85\x40 5d\r\r\n"
+               "\xB1\xB2 6e\xFD 7\n"
+               "\x82\xA0 last 8");
+    fs.AddFile(u"C:\\d\\b.txt", "\x93\xfa\x96\x7b\x8c\xea 12ab\r\n0 zero\r\n");  // 日本語 12ab
+    const std::pair<const char16_t*, const char16_t*> patterns[] = {
+        {u"[0-9]+[a-z]", u"(?=[0-9])[0-9]+[a-z]"}, {u"[0-9]$", u"(?=[0-9])[0-9]$"}, {u"^[0-9]", u"^(?=[0-9])[0-9]"}};
+    params.regularExpression = true;
+    for (KanjiCode code : {KanjiCode::SJIS, KanjiCode::Detect}) {
+        params.encoding = code;
+        for (const auto& [bytes, decoded] : patterns) {
+            out.text_.clear();
+            ASSERT_EQ(Run(decoded), GREP_DONE);
+            const std::string expected = Output();
+            out.text_.clear();
+            ASSERT_EQ(Run(bytes), GREP_DONE);
+            EXPECT_EQ(Output(), expected) << U8(bytes) << " in code " << int(code);
+        }
+    }
+    EXPECT_EQ(Output(), "C:\\d\\b.txt(2): 0 zero\n");
+}
+
 }  // namespace
 
 namespace {

@@ -111,9 +111,9 @@ std::vector<int> AutomatonHits(GrepLineDfa& dfa, const std::string& bytes) {
 }
 
 // The lines whose decoded text (a NUL read as a blank) the regex matches.
-std::vector<int> RegexHits(CompiledRegex* re, const std::string& bytes) {
+std::vector<int> RegexHits(CompiledRegex* re, const std::string& bytes, KanjiCode code = KanjiCode::UTF8NoSig) {
     std::vector<int> hits;
-    std::u16string text = DecodeText(KanjiCode::UTF8NoSig, bytes);
+    std::u16string text = DecodeText(code, bytes);
     for (char16_t& u : text)
         if (u == 0) u = u' ';
     int line = 0;
@@ -187,6 +187,64 @@ TEST(GrepLineDfa, StatesMadeAfreshKeepTheHits) {
         }
         ASSERT_EQ(AutomatonHits(dfa, text), RegexHits(re.get(), text)) << round;
     }
+}
+
+// What the Shift_JIS path rests on: a byte from 0x80 up, alone or as the
+// first of two, never reads as an ASCII character but '?' (the mark of a
+// malformed byte), and the byte after one stands for itself unless it is a
+// second byte (0x40-0x7E, 0x80-0xFC) behind a first (0x81-0x9F, 0xE0-0xFC).
+TEST(GrepLineDfa, NoShiftJisPairReadsAsAsciiButTheMalformedMark) {
+    auto isFirst = [](int b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); };
+    auto isSecond = [](int b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; };
+    for (int b1 = 0x80; b1 < 0x100; ++b1)
+        for (int b2 = 0; b2 < 0x100; ++b2) {
+            const std::string bytes{char(b1), char(b2)};
+            std::u16string ascii;
+            for (char16_t u : DecodeText(KanjiCode::SJIS, bytes))
+                if (u < 0x80 && u != u'?') ascii += u;
+            const bool alone = b2 < 0x80 && b2 != '?' && !(isFirst(b1) && isSecond(b2));
+            ASSERT_EQ(ascii, alone ? std::u16string(1, char16_t(b2)) : std::u16string()) << b1 << " " << b2;
+        }
+}
+
+// Shift_JIS lines full of second bytes that look like ASCII (表 and ソ end
+// in a backslash, ア in "A", ャ in "a", ー in "["), malformed bytes and lone
+// first bytes: where the automaton takes the pattern, its hit lines are the
+// decoded search's.
+TEST(GrepLineDfa, ShiftJisHitLinesAreTheDecodedSearchs) {
+    struct Case {
+        std::u16string pattern;
+        int flags;
+        bool shiftJis;
+    } cases[] = {
+        {u"[0-9]+[a-z]", 0, true},   {u"[0-9]+[A-Z]", REGEX_COMPILE_ICASE, true}, {u"1[a-z]", 0, true},
+        {u"^[0-9]", 0, true},        {u"[0-9]$", 0, true},        {u" [a-z\\\\]+ ", 0, true},
+        {u"[!-/][0-9]", 0, true},    {u"[0-9]{2,}-[0-9]+", 0, true}, {u"[0-9]\\\\", 0, true},
+        {u"[A-Z][a-z]+", 0, false},  {u"a", 0, false},            {u"\\\\", 0, false},
+        {u"[0-9]+ソ", 0, false},     {u"\\?", 0, false},        {u"[0-9][?a]", 0, false},
+        {u"[ -~]{3}", 0, false},     {u"[0-9]+[a-z]", REGEX_COMPILE_IWIDTH, false},
+    };
+    const std::string pieces[] = {"1", "7", "a", "z", "A", "Z", "\\", "[", "-", "/", " ", "?", "\x95\x5C", "\x83\x5C",
+                                  "\x83\x41", "\x83\x61", "\x81\x5B", "\x82\x60", "\x82\x81", "\x88\x9F",
+                                  "\xB1", "\x81", "\x85\x40", "\xA0", "\xFD", "\x80", std::string(1, '\0'),
+                                  "\n", "\r", "\r\n"};
+    std::mt19937 random(5);
+    for (const Case& c : cases) {
+        AllowCpuExtensions((&c - cases) % 2 == 0);
+        std::unique_ptr<CompiledRegex, RegexFree> re(regex_compile(c.pattern.c_str(), c.flags));
+        ASSERT_TRUE(re) << EncodeText(KanjiCode::UTF8NoSig, c.pattern);
+        GrepLineDfa dfa(*re);
+        ASSERT_EQ(dfa.UsableOnShiftJis(), c.shiftJis) << EncodeText(KanjiCode::UTF8NoSig, c.pattern);
+        if (!c.shiftJis) continue;
+        for (int round = 0; round < 400; ++round) {
+            std::string text;
+            const int count = int(random() % 60);
+            for (int i = 0; i < count; ++i) text += pieces[random() % std::size(pieces)];
+            ASSERT_EQ(AutomatonHits(dfa, text), RegexHits(re.get(), text, KanjiCode::SJIS))
+                << EncodeText(KanjiCode::UTF8NoSig, c.pattern) << " in [" << text << "]";
+        }
+    }
+    AllowCpuExtensions(true);
 }
 
 }  // namespace
