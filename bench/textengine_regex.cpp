@@ -4,13 +4,17 @@
 // on from each match end, in the whole text (one string, lines joined by
 // LF); the backward case walks the lines from the last to the first and
 // takes the last match of each, as the editor's backward search does.
+// Figures are time per MB of UTF-16 input, wall and CPU (the process's),
+// so a ratio below 1 means ours is faster.
 //
-//   bench_textengine_regex [UTF16LE-FILE]
+//   bench_textengine_regex [UTF16LE-FILE] [--case NAME]... [--peer NAME]...  (only the named cases, peers)
 //   bench_textengine_regex --long-lines [CASE...]  (only the long-line cases below, or those named)
 //
 // Without a file the text is read from /usr/share/man/ja. The peers are
 // loaded at run time, so the benchmark builds without their libraries.
 #include <dlfcn.h>
+
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -38,10 +42,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::u16string load_text(int argc, char** argv) {
+std::u16string load_text(const char* path) {
     std::string bytes;
-    if (argc > 1) {
-        std::FILE* f = std::fopen(argv[1], "rb");
+    if (path) {
+        std::FILE* f = std::fopen(path, "rb");
         if (!f) return {};
         char buf[65536];
         size_t n;
@@ -74,19 +78,31 @@ std::vector<std::u16string> split_lines(const std::u16string& t) {
     return lines;
 }
 
-// Best throughput in MB/s (of UTF-16 input) over repeated runs.
-double measure(size_t units, const std::function<long()>& run, long* count) {
-    double best = 1e30;
+double cpu_seconds() {
+    timespec ts;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+// Best time per MB (of UTF-16 input) over repeated runs, in ms: wall and CPU.
+struct PerMb {
+    double wall, cpu;
+};
+
+PerMb measure(size_t units, const std::function<long()>& run, long* count) {
+    double best = 1e30, best_cpu = 1e30;
     auto deadline = Clock::now() + std::chrono::milliseconds(400);
     int runs = 0;
     do {
         auto t0 = Clock::now();
+        const double c0 = cpu_seconds();
         *count = run();
-        double s = std::chrono::duration<double>(Clock::now() - t0).count();
-        best = std::min(best, s);
+        best_cpu = std::min(best_cpu, cpu_seconds() - c0);
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
         ++runs;
     } while (runs < 3 || (Clock::now() < deadline && runs < 50));
-    return double(units) * 2 / 1e6 / best;
+    const double mb = double(units) * 2 / 1e6;
+    return {best * 1e3 / mb, best_cpu * 1e3 / mb};
 }
 
 // Counting loops: every match, from each match end; one unit on after an
@@ -458,6 +474,16 @@ struct Case {
 
 int main(int argc, char** argv) {
     const bool only_long_lines = argc > 1 && std::strcmp(argv[1], "--long-lines") == 0;
+    const char* path = nullptr;
+    std::vector<std::string> only_cases, only_peers;
+    for (int i = 1; !only_long_lines && i < argc; ++i) {
+        if (std::strcmp(argv[i], "--case") == 0 && i + 1 < argc)
+            only_cases.push_back(argv[++i]);
+        else if (std::strcmp(argv[i], "--peer") == 0 && i + 1 < argc)
+            only_peers.push_back(argv[++i]);
+        else
+            path = argv[i];
+    }
     std::vector<Engine> peers;
 #ifdef HAVE_ONIG
     static OnigApi onig;
@@ -484,7 +510,7 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    std::u16string text = load_text(argc, argv);
+    std::u16string text = load_text(path);
     if (text.size() < 1000) {
         std::fprintf(stderr, "bench: no input (install manpages-ja or give a UTF-16LE file)\n");
         return 1;
@@ -511,41 +537,46 @@ int main(int argc, char** argv) {
 
     std::printf("# input: %zu UTF-16 units, %zu lines\n", text.size(), lines.size());
     for (const Case& c : cases) {
+        if (!only_cases.empty() && std::find(only_cases.begin(), only_cases.end(), c.name) == only_cases.end())
+            continue;
         const std::u16string& t = c.long_lines ? long_text : text;
-        auto run_engine = [&](Engine& e, const std::u16string& pat, double fraction, long* count) -> double {
-            if (!e.compile(pat, c.icase)) return -1;
-            double mbs;
+        auto run_engine = [&](Engine& e, const std::u16string& pat, double fraction, long* count) -> PerMb {
+            if (!e.compile(pat, c.icase)) return {-1, -1};
+            PerMb per_mb;
             if (c.backward) {
                 size_t n = size_t(double(lines.size()) * fraction);
                 std::vector<std::u16string> part(lines.end() - long(n), lines.end());
                 size_t units = 0;
                 for (auto& l : part) units += l.size() + 1;
-                mbs = measure(units, [&] { return e.backward(part); }, count);
+                per_mb = measure(units, [&] { return e.backward(part); }, count);
             } else {
                 std::u16string part = t.substr(0, size_t(double(t.size()) * fraction));
-                mbs = measure(part.size(), [&] { return e.count(part); }, count);
+                per_mb = measure(part.size(), [&] { return e.count(part); }, count);
             }
             e.release();
-            return mbs;
+            return per_mb;
         };
         long ours_count = 0;
-        double ours_mbs = run_engine(ours, c.pattern, 1.0, &ours_count);
+        const PerMb ours_ms = run_engine(ours, c.pattern, 1.0, &ours_count);
         for (Engine& p : peers) {
+            if (!only_peers.empty() && std::find(only_peers.begin(), only_peers.end(), p.name) == only_peers.end())
+                continue;
             // The peers' count on a prefix is checked only against the full text.
             long peer_count = 0;
             const std::u16string& pat = c.peer_pattern.empty() ? c.pattern : c.peer_pattern;
-            double peer_mbs = run_engine(p, pat, p.text_fraction, &peer_count);
-            if (peer_mbs < 0) {
+            const PerMb peer_ms = run_engine(p, pat, p.text_fraction, &peer_count);
+            if (peer_ms.wall < 0) {
                 std::printf("# %s: %s cannot compile the pattern\n", c.name, p.name);
                 continue;
             }
-            std::printf("bench: %s ours=%.1fMB/s %s=%.1fMB/s ratio=%.2f\n", c.name, ours_mbs, p.name, peer_mbs,
-                        ours_mbs / peer_mbs);
+            std::printf("bench: %s ours=%.4fms/MB %s=%.4fms/MB ratio=%.2f cpu: ours=%.4fms/MB %s=%.4fms/MB ratio=%.2f\n",
+                        c.name, ours_ms.wall, p.name, peer_ms.wall, ours_ms.wall / peer_ms.wall, ours_ms.cpu, p.name,
+                        peer_ms.cpu, ours_ms.cpu / peer_ms.cpu);
             if (p.text_fraction == 1.0 && peer_count != ours_count)
                 std::printf("# %s: match counts differ: ours %ld, %s %ld\n", c.name, ours_count, p.name, peer_count);
         }
         std::fflush(stdout);
     }
-    run_long_lines(line_engines, {});
+    if (only_cases.empty()) run_long_lines(line_engines, {});
     return 0;
 }

@@ -47,6 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         delete plain->required;
         plain->required = nullptr;
         plain->run_atom = nullptr;
+        plain->alternative_count = 0;
         if (re->memo) re->memo->eager = true;
         // A small stack makes deep tries drop the choice points sure to fail,
         // where the plain machine keeps every one.

@@ -88,6 +88,12 @@ struct CompiledRegex {
     // ("x*", "[a-z]+"), at least run_min long: matched without the machine.
     const RegexNode* run_atom = nullptr;
     int run_min = 0;
+    RegexFirstSet* run_units = nullptr;              // the units run_atom accepts, for the plain loop
+    // The whole pattern is literals in alternation (RN_CHAR or RN_STRING
+    // nodes, in the order tried), without a line break or a pair: compared
+    // without the machine.
+    const RegexNode** alternatives = nullptr;
+    int alternative_count = 0;
     bool graph_dropped = false;                      // the searcher alone decides
     RegexStrategyFn search = nullptr;
 

@@ -79,12 +79,44 @@ int pass_common_first(RegexProgram* prog, std::vector<RegexNode*>& all) {
 
 // Pass 3: first-character tables for branches.
 struct FirstCollect {
-    uint8_t table[32];
+    RegexFirstTable t;
     int atoms = 0;
     bool ok = true;
 };
 
-void table_set(uint8_t* t, int c, int way_bit) { t[c >> 2] |= uint8_t(way_bit << ((c & 3) * 2)); }
+void table_set(FirstCollect& fc, int32_t c, int way_bit) {
+    if (c < 128) {
+        fc.t.ascii[c >> 2] |= uint8_t(way_bit << ((c & 3) * 2));
+        return;
+    }
+    if (fc.t.listed < 0) return;
+    for (int i = 0; i < fc.t.listed; ++i) {
+        if (fc.t.chars[i] == c) {
+            fc.t.ways[i] |= uint8_t(way_bit);
+            return;
+        }
+    }
+    if (fc.t.listed == RegexFirstTable::MAX_LISTED) {
+        fc.t.listed = -1;
+        return;
+    }
+    fc.t.chars[fc.t.listed] = c;
+    fc.t.ways[fc.t.listed++] = uint8_t(way_bit);
+}
+
+// Every character a literal node of value v with these fold flags accepts:
+// v itself, and what folds to it (only ASCII letters, full-width ASCII and
+// six marks fold).
+void table_set_folded(FirstCollect& fc, int32_t v, int fold, int way_bit) {
+    if (regex_fold(v, fold) == v) table_set(fc, v, way_bit);
+    if (fold == 0) return;
+    auto try_unit = [&](int32_t u) {
+        if (u != v && regex_fold(u, fold) == v) table_set(fc, u, way_bit);
+    };
+    for (int32_t u = 'A'; u <= 'Z'; ++u) try_unit(u);
+    for (int32_t u = 0xFF01; u <= 0xFF5D; ++u) try_unit(u);
+    for (int32_t u : {0x3000, 0xFFE5, 0xFFE3, 0x201D, 0x2019, 0x2018}) try_unit(u);
+}
 
 void collect_first(RegexNode* n, FirstCollect& fc, int way_bit, int depth) {
     if (!fc.ok) return;
@@ -115,21 +147,17 @@ void collect_first(RegexNode* n, FirstCollect& fc, int way_bit, int depth) {
         fc.ok = false;
         return;
     }
-    if (n->kind == RN_CHAR && n->value < 128) {
-        table_set(fc.table, n->value, way_bit);
-        if ((n->aux & REGEX_FOLD_CASE) && n->value >= 'a' && n->value <= 'z')
-            table_set(fc.table, n->value - 32, way_bit);
+    if (n->kind == RN_CHAR) {
+        table_set_folded(fc, n->value, n->aux, way_bit);
         return;
     }
-    if (n->kind == RN_STRING && n->value > 0 && n->str[0] < 128) {
-        int32_t c = n->str[0];
-        table_set(fc.table, c, way_bit);
-        if ((n->aux & REGEX_FOLD_CASE) && c >= 'a' && c <= 'z') table_set(fc.table, c - 32, way_bit);
+    if (n->kind == RN_STRING && n->value > 0) {
+        table_set_folded(fc, n->str[0], n->aux, way_bit);
         return;
     }
     if (n->kind == RN_CLASS && n->cls->flags == 0 && n->cls->range_count == 0 && n->cls->single_count == 0) {
-        for (int c = 1; c < 128; ++c)
-            if (regex_class_bit(n->cls, c)) table_set(fc.table, c, way_bit);
+        for (int c = 1; c < 256; ++c)
+            if (regex_class_bit(n->cls, c)) table_set(fc, c, way_bit);
         return;
     }
     fc.ok = false;
@@ -142,15 +170,15 @@ int pass_first_tables(RegexProgram* prog, std::vector<RegexNode*>& all) {
         if (b->kind != RN_BRANCH) continue;
         if (++done > 30) break;
         FirstCollect fc;
-        std::memset(fc.table, 0, sizeof fc.table);
+        std::memset(&fc.t, 0, sizeof fc.t);
         b->marks |= MARK_COLLECT;
         collect_first(b->next, fc, 1, 0);
         collect_first(b->alt, fc, 2, 0);
         b->marks &= uint8_t(~MARK_COLLECT);
         if (!fc.ok) continue;
-        auto* t = static_cast<uint8_t*>(regex_arena_alloc(&prog->arena, 32));
+        auto* t = static_cast<RegexFirstTable*>(regex_arena_alloc(&prog->arena, sizeof(RegexFirstTable)));
         if (!t) return 1;
-        std::memcpy(t, fc.table, 32);
+        *t = fc.t;
         b->first_table = t;
     }
     return 0;
@@ -213,22 +241,60 @@ void mark_stars(std::vector<RegexNode*>& all) {
 }
 
 // A pattern that is one greedy loop over one single-character atom, with
-// nothing after it and no group, is matched by a plain loop.
-void plan_run(CompiledRegex* re) {
+// nothing after it and no group, is matched by a plain loop. Non-zero when
+// memory is short.
+int plan_run(CompiledRegex* re) {
     RegexNode* b = re->prog.root;
     const RegexNode* first = nullptr;  // the atom taken once before the loop ("x+")
-    if (!b || re->prog.group_count != 0) return;
+    if (!b || re->prog.group_count != 0) return 0;
     if (single_char_atom(b) && b->next && b->next->kind == RN_BRANCH) {
         first = b;
         b = b->next;
     }
-    if (b->kind != RN_BRANCH || !(b->marks & MARK_STAR) || (b->marks & MARK_STAR_LAZY)) return;
+    if (b->kind != RN_BRANCH || !(b->marks & MARK_STAR) || (b->marks & MARK_STAR_LAZY)) return 0;
     const bool loop_alt = (b->marks & MARK_STAR_ALT) != 0;
     const RegexNode* atom = loop_alt ? b->alt : b->next;
     const RegexNode* exit = loop_alt ? b->next : b->alt;
-    if (exit || (first && first != atom)) return;
+    if (exit || (first && first != atom)) return 0;
+    re->run_units = regex_atom_units(atom);
+    if (!re->run_units) return 1;
     re->run_atom = atom;
     re->run_min = first ? 1 : 0;
+    return 0;
+}
+
+// A pattern that is only literals in alternation ("ファイル|コマンド"), with no
+// group, is matched by comparing each in turn at a start, in the order the
+// machine tries them. Literals with a line break, a NUL or a character beyond
+// the BMP are left to the machine (its step rule sees those differently).
+bool collect_alternatives(const RegexNode* n, std::vector<const RegexNode*>* out, int depth) {
+    if (!n || depth > 32 || out->size() > 16) return false;
+    if (n->kind == RN_BRANCH) {
+        if (n->value != '|' || n->choice != 0 || (n->marks & MARK_STAR)) return false;
+        return collect_alternatives(n->next, out, depth + 1) && collect_alternatives(n->alt, out, depth + 1);
+    }
+    if ((n->kind != RN_CHAR && n->kind != RN_STRING) || n->next) return false;
+    const int32_t* str = n->kind == RN_STRING ? n->str : &n->value;
+    const int len = n->kind == RN_STRING ? n->value : 1;
+    for (int i = 0; i < len; ++i) {
+        const int32_t c = str[i];
+        if (c == 0 || c == '\n' || c == '\r' || c > 0xFFFF || utf16_is_surrogate(char32_t(c))) return false;
+    }
+    out->push_back(n);
+    return true;
+}
+
+int plan_alternatives(CompiledRegex* re) {
+    const RegexNode* root = re->prog.root;
+    if (!root || root->kind != RN_BRANCH || re->prog.group_count != 0) return 0;
+    std::vector<const RegexNode*> alts;
+    if (!collect_alternatives(root, &alts, 0) || alts.size() > 16) return 0;
+    auto* list = static_cast<const RegexNode**>(regex_arena_alloc(&re->prog.arena, alts.size() * sizeof(RegexNode*)));
+    if (!list) return 1;
+    for (size_t i = 0; i < alts.size(); ++i) list[i] = alts[i];
+    re->alternatives = list;
+    re->alternative_count = int(alts.size());
+    return 0;
 }
 
 // Decides whether a state's outcome depends on its node and position alone
@@ -254,6 +320,7 @@ int plan_memo(CompiledRegex* re) {
         }
     }
     if (!re->position_decides || progress || branches == 0) return 0;
+    if (re->run_atom || re->alternative_count > 0) return 0;  // no machine runs
     re->memo = new (std::nothrow) RegexMemo;
     if (!re->memo) return 1;
     re->memo->slots = branches;
@@ -299,8 +366,9 @@ CompiledRegex* compile(const char16_t* pattern, int length, int flags, bool lite
         if (rc == 0) rc = pass_strings(&re->prog, all);
         if (rc == 0) {
             mark_stars(all);
-            plan_run(re);
-            rc = plan_memo(re);
+            rc = plan_run(re);
+            if (rc == 0) rc = plan_alternatives(re);
+            if (rc == 0) rc = plan_memo(re);
         }
         if (rc == 0) rc = regex_plan_required(re, all);
         if (rc == 0) rc = regex_choose_strategy(re, pattern, length);
@@ -382,6 +450,7 @@ void regex_free(CompiledRegex* re) {
     if (!re) return;
     literal_searcher_free(re->literal);
     delete re->first_set;
+    delete re->run_units;
     delete re->required;
     regex_memo_free(re->memo);
     delete[] re->frames;

@@ -136,7 +136,15 @@ inline void regex_search_begin(CompiledRegex* re) {
     re->new_search = true;
     if (re->required) re->required->from.line = -1;
 }
-void regex_start_line(CompiledRegex* re, RegexPos pos);
+void regex_restart_memo(CompiledRegex* re, RegexPos pos);
+inline void regex_start_line(CompiledRegex* re, RegexPos pos) {
+    re->new_search = false;
+    re->budget_line = pos.line;
+    re->budget_left = re->budget;
+    re->work = 0;
+    re->memo_live = nullptr;
+    if (re->memo) regex_restart_memo(re, pos);
+}
 void regex_check_memo(CompiledRegex* re, RegexPos pos);
 
 // When the record of failed states is switched on for a line: once one try
@@ -203,3 +211,7 @@ struct RegexFirstSet {
     bool test(char16_t u) const { return (bits[u >> 5] >> (u & 31)) & 1u; }
     void set(uint32_t u) { bits[u >> 5] |= 1u << (u & 31); }
 };
+
+// The units outside the surrogates that a single-character atom accepts
+// (the others as the atom may decide); null when memory is short.
+RegexFirstSet* regex_atom_units(const RegexNode* atom);

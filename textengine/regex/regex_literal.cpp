@@ -74,6 +74,8 @@ __attribute__((target("avx2"))) int find_in_blocks_avx2(const LiteralSearcher* l
             const int c = at + __builtin_ctz(mask) / 2;
             if (confirm<ICase>(ls, text, n, c)) return c;
         }
+        // The last starts as one block that overlaps starts already refused.
+        if (at + 16 > n - m - 15 && at + 16 <= n - m) at = n - m - 31;
     }
     *q = at;
     return -1;
@@ -105,6 +107,8 @@ int find_in_blocks(const LiteralSearcher* ls, const char16_t* text, int n, int* 
             const int c = at + __builtin_ctz(mask) / 2;
             if (confirm<ICase>(ls, text, n, c)) return c;
         }
+        // The last starts as one block that overlaps starts already refused.
+        if (at + 8 > n - m - 7 && at + 8 <= n - m) at = n - m - 15;
     }
     *q = at;
     return -1;

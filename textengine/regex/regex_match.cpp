@@ -411,18 +411,15 @@ REGEX_HOT int Machine::branch(RegexFrame* f, RegexNode* n) {
     }
     if (n->first_table) {
         int units;
-        const int32_t c = regex_cp_at(f->cur, &units);
-        if (c < 128) {
-            const int e = (n->first_table[c >> 2] >> ((c & 3) * 2)) & 3;
-            if (e == 0) return STEP_FAIL;
-            if (e == 1) {
-                f->node = n->next;
-                return STEP_GO;
-            }
-            if (e == 2) {
-                f->node = n->alt;
-                return STEP_GO;
-            }
+        const int e = n->first_table->ways_of(regex_cp_at(f->cur, &units));
+        if (e == 0) return STEP_FAIL;
+        if (e == 1) {
+            f->node = n->next;
+            return STEP_GO;
+        }
+        if (e == 2) {
+            f->node = n->alt;
+            return STEP_GO;
         }
     }
     make_room();
@@ -981,16 +978,39 @@ int regex_match_internal(CompiledRegex* re, const RegexTextOps* ops, RegexPos po
     if (const RegexNode* atom = re->run_atom) {
         // One greedy run: it ends where the atom first refuses.
         int units;
-        int count = 0;
         RegexPos p = pos;
-        for (const char16_t* c = cur; atom_accepts(atom, regex_cp_at(c, &units)); ++count)
-            c = regex_step(ops, &p, c);
+        const char16_t* c = cur;
+        // Unit by unit while no pair, CR LF or line end needs the step's rule.
+        const RegexFirstSet* us = re->run_units;
+        while (!utf16_is_surrogate(*c) && us->test(*c) && c[1] != 0 && c[1] != u'\r') ++c;
+        int count = int(c - cur);
+        p.col += count;
+        for (; atom_accepts(atom, regex_cp_at(c, &units)); ++count) c = regex_step(ops, &p, c);
         re->work += count;
         if (count < re->run_min) return 0;
         re->last_closed = -1;
         re->match_start = pos;
         *end = p;
         return 1;
+    }
+    if (re->alternative_count > 0) {
+        // The first literal that the text holds here; a step over its last
+        // character keeps the walking rule (a CR LF after it, a line's end).
+        for (int i = 0; i < re->alternative_count; ++i) {
+            const RegexNode* a = re->alternatives[i];
+            const int32_t* str = a->kind == RN_STRING ? a->str : &a->value;
+            const int len = a->kind == RN_STRING ? a->value : 1;
+            int k = 0;
+            while (k < len && regex_fold(cur[k], a->aux) == str[k]) ++k;
+            if (k < len) continue;
+            RegexPos p{pos.line, pos.col + len - 1};
+            *end = p;
+            regex_step(ops, end, cur + len - 1);
+            re->last_closed = -1;
+            re->match_start = pos;
+            return 1;
+        }
+        return 0;
     }
     // Frame 0 is the base the machine fails back to; frame 1 runs.
     re->frames[0].type = FRAME_RUN;
@@ -1024,16 +1044,9 @@ int regex_match_internal(CompiledRegex* re, const RegexTextOps* ops, RegexPos po
     return r;
 }
 
-void regex_start_line(CompiledRegex* re, RegexPos pos) {
-    re->new_search = false;
-    re->budget_line = pos.line;
-    re->budget_left = re->budget;
-    re->work = 0;
-    re->memo_live = nullptr;
-    if (re->memo) {
-        memo_restart(re->memo, pos.line, pos.col);
-        if (re->memo->eager) re->memo_live = re->memo;
-    }
+void regex_restart_memo(CompiledRegex* re, RegexPos pos) {
+    memo_restart(re->memo, pos.line, pos.col);
+    if (re->memo->eager) re->memo_live = re->memo;
 }
 
 void regex_check_memo(CompiledRegex* re, RegexPos pos) {

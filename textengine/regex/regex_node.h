@@ -247,7 +247,27 @@ struct RegexNode {
     const int32_t* str;       // kind 3
     const char16_t* name;     // kinds 8, 27 and a named recursion (34); not NUL-terminated
     int name_length;
-    const uint8_t* first_table;  // kind 1: 32-byte first-character table (compile pass 3)
+    const struct RegexFirstTable* first_table;  // kind 1: which way each first character takes (compile pass 3)
+};
+
+// A branch's first characters: for each, the ways that can start with it
+// (bit 1 next, bit 2 alt), so the matcher takes the only way open without a
+// choice point.
+struct RegexFirstTable {
+    enum { MAX_LISTED = 8 };
+    uint8_t ascii[32];  // two bits per ASCII code
+    int listed;         // characters above ASCII below; -1 when more: any of them may start either way
+    int32_t chars[MAX_LISTED];
+    uint8_t ways[MAX_LISTED];
+    // The ways (0-3) that can start with c.
+    int ways_of(int32_t c) const {
+        if (c < 128) return (ascii[c >> 2] >> ((c & 3) * 2)) & 3;
+        if (listed < 0) return 3;
+        int e = 0;
+        for (int i = 0; i < listed; ++i)
+            if (chars[i] == c) e |= ways[i];
+        return e;
+    }
 };
 
 // ---------------------------------------------------------------------------

@@ -70,6 +70,30 @@ void first_set_add_class(RegexFirstSet* fs, const RegexCharClass* cls) {
     }
 }
 
+}  // namespace
+
+RegexFirstSet* regex_atom_units(const RegexNode* atom) {
+    auto* us = new (std::nothrow) RegexFirstSet;
+    if (!us) return nullptr;
+    std::memset(us->bits, 0, sizeof us->bits);
+    switch (atom->kind) {
+    case RN_CHAR:
+        first_set_add_char(us, atom->value, atom->aux);
+        break;
+    case RN_CLASS:
+        first_set_add_class(us, atom->cls);
+        break;
+    default:  // the dots
+        std::memset(us->bits, 0xFF, sizeof us->bits);
+        if (atom->kind == RN_ANY) us->bits['\n' >> 5] &= ~(1u << ('\n' & 31));
+        break;
+    }
+    us->bits[0] &= ~1u;  // the end is no character
+    return us;
+}
+
+namespace {
+
 struct FirstWalk {
     RegexFirstSet* fs;
     int atoms = 0;
@@ -414,9 +438,14 @@ __attribute__((target("avx2"))) const char16_t* skip_outside_ranges_avx2(const R
     const __m256i zero = _mm256_setzero_si256();
     for (; e - q >= 16; q += 16) {
         const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
-        __m256i in = _mm256_cmpeq_epi16(_mm256_subs_epu16(_mm256_sub_epi16(x, low[0]), width[0]), zero);
-        for (int i = 1; i < k; ++i)
-            in = _mm256_or_si256(in, _mm256_cmpeq_epi16(_mm256_subs_epu16(_mm256_sub_epi16(x, low[i]), width[i]), zero));
+        __m256i in = zero;
+        for (int i = 0; i < k; ++i) {
+            // A single unit is one comparison.
+            const __m256i hit = fs->width[i] == 0
+                                    ? _mm256_cmpeq_epi16(x, low[i])
+                                    : _mm256_cmpeq_epi16(_mm256_subs_epu16(_mm256_sub_epi16(x, low[i]), width[i]), zero);
+            in = _mm256_or_si256(in, hit);
+        }
         if (const unsigned mask = unsigned(_mm256_movemask_epi8(in))) return q + __builtin_ctz(mask) / 2;
     }
     return q;

@@ -125,13 +125,15 @@ TEST(RegexStrategy, FirstSetScansAgreeWithAWalk) {
     } patterns[] = {{"[ぁ-ん]+", 0}, {"ファイル|デ|オプ", 0}, {"[a-c]x", 0}, {"(?i)ab|x", 0}, {"[^a]b", 0},
                     {"[ぁんa-c]+b|フ", 0}, {"(?:あ|ん|a|b|x|A|デ)c", 0}, {"\\w+", 0},
                     {"[" + many + "]+", 0}, {"[^" + many + "]", 0}, {"[" + many + "]", REGEX_COMPILE_IWIDTH},
-                    {"[^" + many + "]b", REGEX_COMPILE_IWIDTH}};
+                    {"[^" + many + "]b", REGEX_COMPILE_IWIDTH}, {"ab|ｂａ|フ|c", REGEX_COMPILE_ICASE | REGEX_COMPILE_IWIDTH},
+                    {"デオ|x|ん", 0}, {"[^\\r\\n]+", 0}, {"a+", REGEX_COMPILE_ICASE | REGEX_COMPILE_IWIDTH}};
     for (const auto& [p, flags] : patterns) {
         RegexPtr product = compile(p.c_str(), flags);
         RegexPtr plain = compile(p.c_str(), flags);
         ASSERT_TRUE(product && plain) << p;
         plain.get()->search = regex_strategy_every;
         plain.get()->run_atom = nullptr;  // the machine itself, too
+        plain.get()->alternative_count = 0;
         for (int round = 0; round < 60; ++round) {
             std::u16string text;
             const int n = int(random() % 90);

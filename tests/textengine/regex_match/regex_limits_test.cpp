@@ -27,6 +27,7 @@ RegexPtr compile_plain(const std::u16string& p, int flags = 0) {
         delete re->required;
         re->required = nullptr;
         re->run_atom = nullptr;
+        re->alternative_count = 0;
     }
     return RegexPtr(re);
 }
