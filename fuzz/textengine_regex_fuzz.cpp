@@ -33,10 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!re) return 0;
     re->budget = 20000;
 
-    // Remembered failures, the one try per line of leading dots and the look
-    // for a required character never change a result: the same pattern tried
-    // at every position by the plain machine finds the same first match and
-    // groups (when neither gives up).
+    // Remembered failures, the one try per line of leading dots, the look
+    // for a required character, matches made without the machine and steps
+    // in bulk never change a result: the same pattern tried at every
+    // position by the plain machine finds the same first match and groups
+    // (when neither gives up).
     if (!(mode & 4) && re->prog.root) {
         CompiledRegex* plain = regex_compile_n(pattern.data(), int(pattern.size()), flags);
         if (!plain) __builtin_trap();
@@ -48,6 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         plain->required = nullptr;
         plain->run_atom = nullptr;
         plain->alternative_count = 0;
+        plain->bulk_steps = false;
         if (re->memo) re->memo->eager = true;
         // A small stack makes deep tries drop the choice points sure to fail,
         // where the plain machine keeps every one.

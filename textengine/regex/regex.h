@@ -94,6 +94,9 @@ struct CompiledRegex {
     // without the machine.
     const RegexNode** alternatives = nullptr;
     int alternative_count = 0;
+    // Loops over dots take, and loops give back, runs of plain units at
+    // once (off: one character at a time, to check them against it).
+    bool bulk_steps = true;
     bool graph_dropped = false;                      // the searcher alone decides
     RegexStrategyFn search = nullptr;
 

@@ -6,6 +6,10 @@
 #include <cstring>
 #include <new>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "textengine/regex/regex_internal.h"
 
 #if defined(__GNUC__)
@@ -76,6 +80,27 @@ inline const char16_t* step_back_in(const char16_t* base, int len, RegexPos* pos
         --c;
     pos->col = c;
     return base + c;
+}
+
+// A unit that the plain steps below leave to the walking rule: a line
+// break, a CR, half of a pair, the end.
+inline bool special_unit(char16_t u) { return u == 0 || u == u'\n' || u == u'\r' || utf16_is_surrogate(u); }
+
+// The first special unit in [p, e), or e.
+const char16_t* find_special(const char16_t* p, const char16_t* e) {
+#ifdef __SSE2__
+    const __m128i lf = _mm_set1_epi16(u'\n'), cr = _mm_set1_epi16(u'\r'), zero = _mm_setzero_si128();
+    const __m128i sur = _mm_set1_epi16(short(0xD800)), sur_width = _mm_set1_epi16(0x7FF);
+    for (; e - p >= 8; p += 8) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        __m128i hit = _mm_or_si128(_mm_cmpeq_epi16(x, lf), _mm_cmpeq_epi16(x, cr));
+        hit = _mm_or_si128(hit, _mm_cmpeq_epi16(x, zero));
+        hit = _mm_or_si128(hit, _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(x, sur), sur_width), zero));
+        if (const unsigned mask = unsigned(_mm_movemask_epi8(hit))) return p + __builtin_ctz(mask) / 2;
+    }
+#endif
+    while (p < e && !special_unit(*p)) ++p;
+    return p;
 }
 
 // What must come first after a loop, so a loop gives back only where the
@@ -285,13 +310,34 @@ int Machine::star_retry(RegexFrame* s) {
         // start); the line's text is asked once for the whole walk.
         int line = -1, len = 0;
         const char16_t* base = nullptr;
-        for (;;) {
+        for (bool plain_tried = false;;) {
             if (s->star_count <= 0) return 0;
             if (s->pos.line != line) {
                 line = s->pos.line;
                 len = 0;
                 base = s->pos.col > 0 ? ops->get_line(ops->host, line, &len) : nullptr;
                 if (!base) line = -1;
+            }
+            if (!plain_tried && peek.c != 0 && base && s->pos.col <= len && re->bulk_steps) {
+                // Back over plain units straight to the last one the rest
+                // can start with (units are characters there); the walk
+                // below goes on from a special unit.
+                plain_tried = true;
+                const int lowest = s->pos.col - s->star_count > 0 ? s->pos.col - s->star_count : 0;
+                int j = s->pos.col - 1;
+                while (j >= lowest && !special_unit(base[j]) && !peek.admits(base[j])) --j;
+                if (j >= lowest && !special_unit(base[j])) {
+                    s->star_count -= s->pos.col - j;
+                    s->pos.col = j;
+                    s->cur = base + j;
+                    s->prev = nullptr;
+                    break;
+                }
+                s->star_count -= s->pos.col - (j + 1);
+                s->pos.col = j + 1;
+                s->cur = base + j + 1;
+                s->prev = nullptr;
+                continue;
             }
             const char16_t* back = step_back_in(base, len, &s->pos);
             s->cur = back ? back : ops->previous(ops->host, &s->pos);
@@ -380,6 +426,22 @@ REGEX_HOT int Machine::star_enter(RegexFrame* f, RegexNode* n) {
             ++count;
         }
     } else {
+        if ((atom->kind == RN_ANY || atom->kind == RN_ANY_ALL) && re->bulk_steps) {
+            // Dots take every plain unit of the line at once, up to the one
+            // before a special unit (whose step keeps the walking rule).
+            int len = 0;
+            const char16_t* base = ops->get_line(ops->host, f->pos.line, &len);
+            if (base && f->pos.col < len && base + f->pos.col == f->cur) {
+                const char16_t* q = find_special(f->cur, base + len);
+                if (q - f->cur >= 2) {
+                    const int k = int(q - 1 - f->cur);
+                    f->prev = q - 2;
+                    f->cur = q - 1;
+                    f->pos.col += k;
+                    count = k;
+                }
+            }
+        }
         for (;;) {
             int32_t c = regex_cp_at(f->cur, &units);
             if (!atom_accepts(atom, c)) break;

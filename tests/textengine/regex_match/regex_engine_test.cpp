@@ -1,5 +1,6 @@
 // Captures, strategies, resource bounds, the literal entry point and the
 // multi-line text access.
+#include <array>
 #include <gtest/gtest.h>
 
 #include <random>
@@ -134,6 +135,7 @@ TEST(RegexStrategy, FirstSetScansAgreeWithAWalk) {
         plain.get()->search = regex_strategy_every;
         plain.get()->run_atom = nullptr;  // the machine itself, too
         plain.get()->alternative_count = 0;
+        plain.get()->bulk_steps = false;
         for (int round = 0; round < 60; ++round) {
             std::u16string text;
             const int n = int(random() % 90);
@@ -371,6 +373,58 @@ TEST(RegexLines, MatchesAcrossLineEnds) {
             }
         }
         EXPECT_EQ(got, c.starts) << c.pattern;
+    }
+}
+
+// Every match of a search walked on from each match end, as (line, col)
+// of start and end and the first group's start.
+std::vector<std::array<int, 6>> all_host_matches(CompiledRegex* re, const RegexTextOps& ops) {
+    std::vector<std::array<int, 6>> got;
+    RegexPos pos{0, 0};
+    for (int guard = 0; guard < 400; ++guard) {
+        RegexPos end;
+        RegexPos at = pos;
+        const int r = re->search(re, &ops, &at, &end, RegexPos{-1, 0});
+        if (r <= 0) {
+            got.push_back({r, 0, 0, 0, 0, 0});
+            break;
+        }
+        got.push_back({at.line, at.col, end.line, end.col, re->last_groups[0].start_line, re->last_groups[0].start_col});
+        if (end.line == at.line && end.col == at.col) {
+            const char16_t* cur = ops.char_at(ops.host, end);
+            if (*cur == 0) break;
+            pos = end;
+            regex_step(&ops, &pos, cur);
+        } else {
+            pos = end;
+        }
+    }
+    return got;
+}
+
+// The shortcuts (literals in alternation, runs through a unit table, dots
+// taken and given back in bulk) against the plain machine, over lines with
+// CR LF, lone CRs and pairs at their ends, as a buffer presents them.
+TEST(RegexLines, ShortcutsAgreeWithThePlainMachine) {
+    std::mt19937 random(7);
+    const std::u16string alphabet = u"abxあんフデ\xD83D\xDE00\r\n\n";
+    for (const char* p : {"ab|ん|デフ", "[あ-ん]+", "a.*b", "(.+)ん", "(?s)a.*x", "x[^a]*b", "a.*?b", ".*",
+                          "(b.*)\\n"}) {
+        for (int round = 0; round < 80; ++round) {
+            std::u16string text;
+            const int n = int(random() % 60);
+            for (int i = 0; i < n; ++i) text += alphabet[random() % alphabet.size()];
+            const RegexTextLines host(text);
+            const RegexTextOps ops = host.Ops();
+            RegexPtr product = compile(p);
+            RegexPtr plain = compile(p);
+            ASSERT_TRUE(product && plain) << p;
+            plain.get()->run_atom = nullptr;
+            plain.get()->alternative_count = 0;
+            plain.get()->bulk_steps = false;
+            plain.get()->search = regex_strategy_every;
+            EXPECT_EQ(all_host_matches(product.get(), ops), all_host_matches(plain.get(), ops)) << p << " round " << round;
+        }
     }
 }
 

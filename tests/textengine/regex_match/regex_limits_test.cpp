@@ -17,7 +17,8 @@ RegexPtr compile(const std::u16string& p, int flags = 0) {
 }
 
 // The same pattern run by the plain machine at every position: no record of
-// failed states, no required character, no run loop.
+// failed states, no required character, no run loop, no literals compared
+// apart from it, no bulk steps.
 RegexPtr compile_plain(const std::u16string& p, int flags = 0) {
     CompiledRegex* re = regex_compile_n(p.data(), int(p.size()), flags);
     if (re) {
@@ -28,6 +29,7 @@ RegexPtr compile_plain(const std::u16string& p, int flags = 0) {
         re->required = nullptr;
         re->run_atom = nullptr;
         re->alternative_count = 0;
+        re->bulk_steps = false;
     }
     return RegexPtr(re);
 }
