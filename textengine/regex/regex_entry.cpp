@@ -92,8 +92,9 @@ int regex_search_string_n(CompiledRegex* re, const char16_t* text, int length, i
     if (start < 0) start = 0;
     if (start > length) return 0;
     RegexTextOps ops = regex_string_ops(&host);
-    RegexPos pos{0, start};
-    RegexPos end{0, start};
+    RegexPos pos, end;
+    regex_store_pos(&pos, 0, start);
+    regex_store_pos(&end, 0, start);
     int r = re->search(re, &ops, &pos, &end, RegexPos{-1, 0});
     if (r == 1) {
         // The matcher stands on a CR LF at its LF; the caller gets the

@@ -1,6 +1,8 @@
 // Records shared by the compiler, the search strategies and the matcher.
 #pragma once
 
+#include <cstddef>
+#include <cstring>
 #include <vector>
 
 #include "textengine/regex/regex.h"
@@ -80,6 +82,15 @@ inline const char16_t* regex_step(const RegexTextOps* ops, RegexPos* pos, const 
         return p;
     }
     return ops->next(ops->host, pos);
+}
+
+// Stores a position as one word. A position written in two halves and
+// read back whole soon after (the strategies do, once per match) stalls the
+// processor far longer than the match itself takes.
+inline void regex_store_pos(RegexPos* dst, int line, int col) {
+    const uint64_t w = uint64_t(uint32_t(line)) | uint64_t(uint32_t(col)) << 32;
+    static_assert(sizeof(RegexPos) == sizeof w && offsetof(RegexPos, col) == 4, "RegexPos is (line, col)");
+    std::memcpy(dst, &w, sizeof w);
 }
 
 inline bool regex_pos_beyond(RegexPos p, RegexPos limit) {

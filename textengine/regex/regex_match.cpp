@@ -1040,19 +1040,29 @@ int regex_match_internal(CompiledRegex* re, const RegexTextOps* ops, RegexPos po
     if (const RegexNode* atom = re->run_atom) {
         // One greedy run: it ends where the atom first refuses.
         int units;
-        RegexPos p = pos;
+        int line = pos.line, col = pos.col;
         const char16_t* c = cur;
-        // Unit by unit while no pair, CR LF or line end needs the step's rule.
+        int count = 0;
         const RegexFirstSet* us = re->run_units;
-        while (!utf16_is_surrogate(*c) && us->test(*c) && c[1] != 0 && c[1] != u'\r') ++c;
-        int count = int(c - cur);
-        p.col += count;
-        for (; atom_accepts(atom, regex_cp_at(c, &units)); ++count) c = regex_step(ops, &p, c);
+        for (;;) {
+            // Unit by unit while no pair, CR LF or line end needs the step's rule.
+            const char16_t* from = c;
+            while (!utf16_is_surrogate(*c) && us->test(*c) && c[1] != 0 && c[1] != u'\r') ++c;
+            count += int(c - from);
+            col += int(c - from);
+            if (!utf16_is_surrogate(*c) && !us->test(*c)) break;  // refused, or the end
+            if (!atom_accepts(atom, regex_cp_at(c, &units))) break;
+            RegexPos p{line, col};
+            c = regex_step(ops, &p, c);
+            line = p.line;
+            col = p.col;
+            ++count;
+        }
         re->work += count;
         if (count < re->run_min) return 0;
         re->last_closed = -1;
-        re->match_start = pos;
-        *end = p;
+        regex_store_pos(&re->match_start, pos.line, pos.col);
+        regex_store_pos(end, line, col);
         return 1;
     }
     if (re->alternative_count > 0) {
@@ -1066,10 +1076,10 @@ int regex_match_internal(CompiledRegex* re, const RegexTextOps* ops, RegexPos po
             while (k < len && regex_fold(cur[k], a->aux) == str[k]) ++k;
             if (k < len) continue;
             RegexPos p{pos.line, pos.col + len - 1};
-            *end = p;
-            regex_step(ops, end, cur + len - 1);
+            regex_step(ops, &p, cur + len - 1);
+            regex_store_pos(end, p.line, p.col);
             re->last_closed = -1;
-            re->match_start = pos;
+            regex_store_pos(&re->match_start, pos.line, pos.col);
             return 1;
         }
         return 0;

@@ -474,6 +474,10 @@ const char16_t* skip_outside_ranges(const RegexFirstSet* fs, const char16_t* q, 
 struct SetScan {
     const RegexFirstSet* fs;
     const char16_t* operator()(const char16_t* q, const char16_t* e) const {
+        // The next candidate often lies near (runs of kana): a few units by
+        // the table before a block scan is set up.
+        for (const char16_t* near = q + 8 < e ? q + 8 : e; q < near; ++q)
+            if (fs->test(*q)) return q;
         if (fs->range_count > 0) {
 #ifdef WENDREL_HAS_X86_EXTENSIONS
             if (CpuHasAvx2()) q = skip_outside_ranges_avx2(fs, q, e);
