@@ -109,23 +109,51 @@ struct Peek {
     int32_t c = 0;  // 0: anything may follow
     int fold = 0;
     bool line_end = false;
+    // What the character after that literal must be, when known: a literal
+    // (c2) or a class.
+    int32_t c2 = 0;
+    int fold2 = 0;
+    const RegexCharClass* cls2 = nullptr;
 
     explicit Peek(const RegexNode* x) {
         if (!x) return;
+        const RegexNode* after = nullptr;
         if (x->kind == RN_CHAR) {
             c = x->value;
             fold = x->aux;
+            after = x->next;
         } else if (x->kind == RN_STRING && x->value > 0) {
             c = x->str[0];
             fold = x->aux;
+            if (x->value > 1) {
+                c2 = x->str[1];
+                fold2 = x->aux;
+            } else {
+                after = x->next;
+            }
         } else if (x->kind == RN_LINE_END) {
             line_end = true;
+        }
+        if (!after) return;
+        if (after->kind == RN_CHAR) {
+            c2 = after->value;
+            fold2 = after->aux;
+        } else if (after->kind == RN_STRING && after->value > 0) {
+            c2 = after->str[0];
+            fold2 = after->aux;
+        } else if (after->kind == RN_CLASS) {
+            cls2 = after->cls;
         }
     }
     bool any() const { return c == 0 && !line_end; }
     bool admits(int32_t ch) const {
         if (line_end) return ch == 0 || ch == '\n';
         return ch != 0 && regex_fold(ch, fold) == c;
+    }
+    // Whether ch may follow the literal (true when nothing is known).
+    bool admits_next(int32_t ch) const {
+        if (cls2) return regex_class_contains(cls2, ch);
+        return c2 == 0 || (ch != 0 && regex_fold(ch, fold2) == c2);
     }
 };
 
@@ -324,8 +352,13 @@ int Machine::star_retry(RegexFrame* s) {
                 // below goes on from a special unit.
                 plain_tried = true;
                 const int lowest = s->pos.col - s->star_count > 0 ? s->pos.col - s->star_count : 0;
-                int j = s->pos.col - 1;
-                while (j >= lowest && !special_unit(base[j]) && !peek.admits(base[j])) --j;
+                const int top = s->pos.col;
+                int j = top - 1;
+                // Inside the stretch the next unit is the next character, so
+                // the one after the literal is checked too.
+                while (j >= lowest && !special_unit(base[j]) &&
+                       !(peek.admits(base[j]) && (j + 1 >= top || peek.admits_next(base[j + 1]))))
+                    --j;
                 if (j >= lowest && !special_unit(base[j])) {
                     s->star_count -= s->pos.col - j;
                     s->pos.col = j;

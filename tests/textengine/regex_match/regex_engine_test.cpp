@@ -409,7 +409,7 @@ TEST(RegexLines, ShortcutsAgreeWithThePlainMachine) {
     std::mt19937 random(7);
     const std::u16string alphabet = u"abxあんフデ\xD83D\xDE00\r\n\n";
     for (const char* p : {"ab|ん|デフ", "[あ-ん]+", "a.*b", "(.+)ん", "(?s)a.*x", "x[^a]*b", "a.*?b", ".*",
-                          "(b.*)\\n"}) {
+                          "(b.*)\\n", "(.*)bx", "a.*b[あx]", "(?i).*Ab", "[^x]*あ\\r?$"}) {
         for (int round = 0; round < 80; ++round) {
             std::u16string text;
             const int n = int(random() % 60);
