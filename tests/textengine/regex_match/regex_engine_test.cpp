@@ -334,6 +334,33 @@ struct LinesCase {
     std::vector<std::pair<int, int>> starts;  // (line, col) of every match
 };
 
+// Every match of a search walked on from each match end, as (line, col)
+// of start and end and the first group's start; last, when a search ended
+// the walk, its result (0, or an error) and -1s.
+std::vector<std::array<int, 6>> all_host_matches(CompiledRegex* re, const RegexTextOps& ops) {
+    std::vector<std::array<int, 6>> got;
+    RegexPos pos{0, 0};
+    for (int guard = 0; guard < 400; ++guard) {
+        RegexPos end;
+        RegexPos at = pos;
+        const int r = re->search(re, &ops, &at, &end, RegexPos{-1, 0});
+        if (r <= 0) {
+            got.push_back({r, -1, -1, -1, -1, -1});
+            break;
+        }
+        got.push_back({at.line, at.col, end.line, end.col, re->last_groups[0].start_line, re->last_groups[0].start_col});
+        if (end.line == at.line && end.col == at.col) {
+            const char16_t* cur = ops.char_at(ops.host, end);
+            if (*cur == 0) break;
+            pos = end;
+            regex_step(&ops, &pos, cur);
+        } else {
+            pos = end;
+        }
+    }
+    return got;
+}
+
 TEST(RegexLines, MatchesAcrossLineEnds) {
     const RegexTextLines host(u"abc\nxab\n\nab c\r\nend");
     RegexTextOps ops = host.Ops();
@@ -354,52 +381,17 @@ TEST(RegexLines, MatchesAcrossLineEnds) {
     for (const auto& c : cases) {
         RegexPtr re = compile(c.pattern);
         ASSERT_TRUE(re) << c.pattern;
+        const std::vector<std::array<int, 6>> matches = all_host_matches(re.get(), ops);
         std::vector<std::pair<int, int>> got;
-        RegexPos pos{0, 0};
-        for (int guard = 0; guard < 100; ++guard) {
-            RegexPos end;
-            RegexPos at = pos;
-            int r = re.get()->search(re.get(), &ops, &at, &end, RegexPos{-1, 0});
-            ASSERT_GE(r, 0);
-            if (r == 0) break;
-            got.emplace_back(at.line, at.col);
-            if (end.line == at.line && end.col == at.col) {
-                const char16_t* cur = ops.char_at(ops.host, end);
-                if (*cur == 0) break;
-                pos = end;
-                regex_step(&ops, &pos, cur);
-            } else {
-                pos = end;
+        for (const auto& m : matches) {
+            if (m[1] == -1) {
+                EXPECT_EQ(m[0], 0) << c.pattern;
+                break;
             }
+            got.emplace_back(m[0], m[1]);
         }
         EXPECT_EQ(got, c.starts) << c.pattern;
     }
-}
-
-// Every match of a search walked on from each match end, as (line, col)
-// of start and end and the first group's start.
-std::vector<std::array<int, 6>> all_host_matches(CompiledRegex* re, const RegexTextOps& ops) {
-    std::vector<std::array<int, 6>> got;
-    RegexPos pos{0, 0};
-    for (int guard = 0; guard < 400; ++guard) {
-        RegexPos end;
-        RegexPos at = pos;
-        const int r = re->search(re, &ops, &at, &end, RegexPos{-1, 0});
-        if (r <= 0) {
-            got.push_back({r, 0, 0, 0, 0, 0});
-            break;
-        }
-        got.push_back({at.line, at.col, end.line, end.col, re->last_groups[0].start_line, re->last_groups[0].start_col});
-        if (end.line == at.line && end.col == at.col) {
-            const char16_t* cur = ops.char_at(ops.host, end);
-            if (*cur == 0) break;
-            pos = end;
-            regex_step(&ops, &pos, cur);
-        } else {
-            pos = end;
-        }
-    }
-    return got;
 }
 
 // The shortcuts (literals in alternation, runs through a unit table, dots
