@@ -364,7 +364,7 @@ bool CSulkiDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
 LRESULT CSulkiDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_SULKI_APPEND:
-        AppendToView(reinterpret_cast<const wchar_t*>(lParam));
+        AppendBlock(lParam);
         return 0;
     case WM_EDIT_DBLCLK:
         HandOffLine(static_cast<int>(lParam));

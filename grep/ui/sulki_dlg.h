@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <string>
 
 #include "editctrl/edit_ctrl.h"
@@ -16,8 +17,17 @@
 
 // The dialog's own messages.
 enum SulkiDlgMessage : UINT {
-    // From the search worker: lParam points to text for the result view.
+    // From the search worker: lParam is a SulkiResultBlock the dialog takes
+    // over and appends to the result view.
     WM_SULKI_APPEND = WM_APP + 0x20,
+};
+
+// Result lines on their way from the worker to the view: inFlight counts
+// the blocks posted and not yet appended, caughtUp is set at each append.
+struct SulkiResultBlock {
+    std::u16string text;
+    std::atomic<int>* inFlight = nullptr;
+    HANDLE caughtUp = nullptr;
 };
 
 // Window text of the result view, by which a second start finds the first.
@@ -79,6 +89,8 @@ private:
     void LayoutResultView();
     CRect PlaceholderRect() const;
     void AppendToView(const wchar_t* text);
+    void AppendBlock(LPARAM block);
+    void AppendPostedBlocks();
     void HandOffLine(int line);
     KanjiCode SelectedEncoding() const;
     void ShowAbout();

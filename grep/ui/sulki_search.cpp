@@ -1,5 +1,6 @@
 // The search command: the worker runs the grep engine under the progress
 // dialog and hands its lines to the result view on this thread.
+#include <memory>
 #include <string>
 
 #include "editctrl/wait_cursor.h"
@@ -15,15 +16,24 @@
 namespace {
 
 // The worker's view of the dialogs. Result lines are gathered and handed
-// over in blocks (a send per line would make the worker wait on the window
-// for every hit, and each block costs the view a layout and a paint): the
-// first hits go at once, then a block at least every half second. Status
+// over in blocks (a message per line would cost the view a layout and a
+// paint for every hit): the first hits go at once, then a block at least
+// every half second. Blocks are posted, so the search goes on while the
+// view lays out and paints the last one; when the view falls a few blocks
+// behind, the worker waits for it (a sent block would overtake the posted
+// ones). Status
 // lines and the question whether to go on are sent at most every few
 // milliseconds, not once per file: a message sent to the window and
 // answered costs more than searching a small file.
 class SearchBridge : public GrepOutput, public GrepProgress {
 public:
-    SearchBridge(HWND view, CCancelDlgLink& link) : view_(view), link_(link) {}
+    SearchBridge(HWND view, CCancelDlgLink& link)
+        : view_(view), link_(link), caughtUp_(::CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
+    ~SearchBridge() {
+        if (caughtUp_) ::CloseHandle(caughtUp_);
+    }
+    SearchBridge(const SearchBridge&) = delete;
+    SearchBridge& operator=(const SearchBridge&) = delete;
 
     void Append(const std::u16string& text) override {
         pending_ += text;
@@ -53,15 +63,37 @@ public:
         Flush();
         link_.Finished(result);
     }
+    // The worker's side: hands the gathered lines to the view.
     void Flush() {
         lastFlush_ = ::GetTickCount();
         if (pending_.empty()) return;
-        ::SendMessageW(view_, WM_SULKI_APPEND, 0, reinterpret_cast<LPARAM>(AsWide(pending_.c_str())));
+        WaitForView(kBlocksAhead - 1);
+        auto* block = new SulkiResultBlock{std::move(pending_), &inFlight_, caughtUp_};
         pending_.clear();
+        const LPARAM lParam = reinterpret_cast<LPARAM>(block);
+        ++inFlight_;
+        if (!::PostMessageW(view_, WM_SULKI_APPEND, 0, lParam)) {
+            // The queue is full: once the view has all before it, in order.
+            --inFlight_;
+            WaitForView(0);
+            ++inFlight_;
+            ::SendMessageW(view_, WM_SULKI_APPEND, 0, lParam);
+        }
     }
+    // The view's side, once the worker has ended: what it never handed over.
+    std::u16string TakeRest() { return std::move(pending_); }
 
 private:
+    // Until no more than most blocks wait for the view (asked again now and
+    // then, so a lost notice costs a moment, not the search).
+    void WaitForView(int most) {
+        while (inFlight_.load() > most)
+            if (!caughtUp_ || ::WaitForSingleObject(caughtUp_, kViewWaitMs) == WAIT_FAILED) ::Sleep(1);
+    }
+
     static constexpr std::size_t kBlockUnits = 1 << 16;
+    static constexpr int kBlocksAhead = 4;
+    static constexpr DWORD kViewWaitMs = 50;
     static constexpr DWORD kFlushMs = 500;
     static constexpr DWORD kStatusMs = 100;
     static constexpr DWORD kQueryMs = 100;
@@ -74,6 +106,8 @@ private:
     CCancelDlgLink& link_;
     std::u16string pending_;
     DWORD lastFlush_ = 0;  // the first hits show at once
+    std::atomic<int> inFlight_{0};
+    HANDLE caughtUp_;
 };
 
 struct SearchJob {
@@ -120,6 +154,19 @@ void CSulkiDlg::AppendToView(const wchar_t* text) {
     resultView_.RecalcLayout(0, false);
 }
 
+void CSulkiDlg::AppendBlock(LPARAM lParam) {
+    std::unique_ptr<SulkiResultBlock> block(reinterpret_cast<SulkiResultBlock*>(lParam));
+    AppendToView(AsWide(block->text.c_str()));
+    --*block->inFlight;
+    if (block->caughtUp) ::SetEvent(block->caughtUp);
+}
+
+// Blocks the worker posted that no message loop has handed over yet.
+void CSulkiDlg::AppendPostedBlocks() {
+    MSG m;
+    while (::PeekMessageW(&m, m_hWnd, WM_SULKI_APPEND, WM_SULKI_APPEND, PM_REMOVE)) AppendBlock(m.lParam);
+}
+
 void CSulkiDlg::Search() {
     CWaitCursor wait;
     const std::wstring text = ComboText(text_);
@@ -161,7 +208,9 @@ void CSulkiDlg::Search() {
     CCommonCancelDlg progress(CCommonCancelDlg::kCancelButton | CCommonCancelDlg::kSecondLine, thread, &link);
     RunWorkerWithCancelDlg(progress, thread, link, m_hWnd);
     ::CloseHandle(thread);
-    bridge.Flush();  // a worker cut short never reached Finished
+    AppendPostedBlocks();
+    const std::u16string rest = bridge.TakeRest();  // a worker cut short never reached Finished
+    if (!rest.empty()) AppendToView(AsWide(rest.c_str()));
 
     // The worker has ended: its out fields are final.
     const std::wstring message = ToWide(p.messageText);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,23 @@ std::wstring MakeTree() {
     return tree;
 }
 
+// What the view should hold after a search of *.txt under tree (sub-folders
+// included), the encoding detected per file: as the engine writes it.
+std::wstring EngineWrites(const std::u16string& text, const std::wstring& tree, bool distinguish, int& hits) {
+    Collect lines;
+    GrepParams p;
+    p.resultView = &lines;
+    p.searchText = text;
+    p.masks = u"*.txt";
+    p.folder = ToU16(tree);
+    p.distinguishCase = p.distinguishWidth = distinguish;
+    p.searchSubfolders = true;
+    p.fileSystem = &WinGrepFileSystem();
+    EXPECT_EQ(GrepThreadProc(p), GREP_DONE);
+    hits = p.hitCount;
+    return L"'" + tree + L"' を検索中...\n" + ToWide(lines.text) + ToWide(p.messageText);
+}
+
 void SetCombo(int id, const std::wstring& text) {
     ::SetWindowTextW(Item(id), text.c_str());
     Dialog().SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_EDITCHANGE), reinterpret_cast<LPARAM>(Item(id)));
@@ -227,19 +245,9 @@ TEST_F(SulkiDlg, MixedEncodingTreeShowsWhatTheEngineWrites) {
     Search(L"検索", L"*.txt", tree + L"\\");
     EXPECT_TRUE(boxes.empty());
 
-    Collect expected;
-    GrepParams p;
-    p.resultView = &expected;
-    p.searchText = u"検索";
-    p.masks = u"*.txt";
-    p.folder = ToU16(tree);
-    p.distinguishCase = p.distinguishWidth = false;
-    p.searchSubfolders = true;
-    p.fileSystem = &WinGrepFileSystem();
-    ASSERT_EQ(GrepThreadProc(p), GREP_DONE);
-    EXPECT_EQ(p.hitCount, 4);
-    const std::wstring want = L"'" + tree + L"' を検索中...\n" + ToWide(expected.text) + ToWide(p.messageText);
-    EXPECT_EQ(ViewText(), want);
+    int hits = 0;
+    EXPECT_EQ(ViewText(), EngineWrites(u"検索", tree, false, hits));
+    EXPECT_EQ(hits, 4);
 
     // Remembered for the hand-off, highlighted, and first in the histories.
     EXPECT_EQ(Dialog().LastSearch().text, L"検索");
@@ -248,6 +256,34 @@ TEST_F(SulkiDlg, MixedEncodingTreeShowsWhatTheEngineWrites) {
     wchar_t first[MAX_PATH] = {};
     ::SendMessageW(Item(IDC_SULKI_FOLDER), CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(first));
     EXPECT_EQ(std::wstring(first), tree + L"\\");
+}
+
+// A result of many blocks (handed over while the search goes on, and
+// waited for when the view falls behind) reaches the view whole and in
+// the engine's order.
+TEST_F(SulkiDlg, ManyBlocksArriveWholeAndInOrder) {
+    const std::wstring tree = TempRoot() + L"many";
+    ::CreateDirectoryW(tree.c_str(), nullptr);
+    for (int f = 0; f < 8; ++f) {
+        std::string bytes;
+        for (int i = 0; i < 700; ++i)
+            bytes += "hit " + std::to_string(f) + "-" + std::to_string(i) + " of a line long enough to fill blocks\n";
+        WriteBytes(tree + L"\\f" + std::to_wstring(f) + L".txt", bytes);
+    }
+    Check(IDC_SULKI_CASE, true);
+    Check(IDC_SULKI_WIDTH, true);
+    Search(L"hit", L"*.txt", tree);
+    EXPECT_TRUE(boxes.empty());
+
+    int hits = 0;
+    const std::wstring want = EngineWrites(u"hit", tree, true, hits);
+    EXPECT_EQ(hits, 8 * 700);
+    ASSERT_GT(want.size(), std::size_t(6) << 16);  // over six blocks
+    const std::wstring view = ViewText();
+    const std::size_t differ = std::mismatch(view.begin(), view.end(), want.begin(), want.end()).first - view.begin();
+    EXPECT_TRUE(view == want) << "the view holds " << view.size() << " units, the engine wrote " << want.size()
+                              << "; they part at " << differ << ": '" << view.substr(differ, 80) << "' against '"
+                              << want.substr(differ, 80) << "'";
 }
 
 // Every way a search ends reaches the user: a box for what could not start,
