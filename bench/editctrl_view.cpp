@@ -10,9 +10,11 @@
 // its CPU time beside.
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "editctrl/edit_ctrl.h"
 
@@ -333,6 +335,89 @@ void SelectToEnd(Host& host, HFONT font, int lines) {
     PrintAbsolute(name, oursMs, "ms", growth, cpu / reps);
 }
 
+// The keystroke cases again, at 10^3 and 10^6 lines side by side: rounds
+// of a few keystrokes alternate between the two texts, and the medians of
+// the rounds (wall and CPU time per keystroke) give the growth, so a load
+// that comes and goes weighs on both sizes alike.
+struct KeyCase {
+    const char* name;
+    WrapMode mode;
+    int place;  // 0: a line typed at the top; 1: characters at the end; 2: in the middle
+};
+
+struct KeyText {
+    Ours ours;
+    int typed = 0;
+    KeyText(Host& host, HFONT font, const std::u16string& text, int lines, const KeyCase& c) : ours(host, font) {
+        ours.data.InsertText(text.c_str(), 1);
+        ours.data.SetUndoUnlimited();
+        ours.ctrl.SetEditData(&ours.data);
+        ours.ctrl.SetWrapMode(c.mode, 40);
+        ours.ctrl.Relayout(0);
+        if (c.place == 0) {
+            ours.data.SetCaretPos(0, 0);
+            ours.data.InsertText(u"x\n", 1);
+            ours.ctrl.RecalcLineWidth(false, 0, 2);
+        } else {
+            const int line = c.place == 1 ? lines - 1 : lines / 2;
+            ours.data.SetCaretPos(line, c.place == 1 ? ours.data.GetLineLength(line) : 0);
+            ours.ctrl.SetFocus();
+            ours.ctrl.UpdateCaret(1);
+        }
+    }
+};
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void KeysInterleaved(Host& host, HFONT font) {
+    static const KeyCase kCases[] = {{"keystroke_top_line_nowrap", WrapMode::None, 0},
+                                     {"keystroke_top_line_col40", WrapMode::FixedColumns, 0},
+                                     {"type_char_end", WrapMode::None, 1},
+                                     {"type_char_middle", WrapMode::None, 2}};
+    const int sizes[2] = {1000, 1000000};
+    std::u16string texts[2] = {MakeText(sizes[0], 60, u"\n"), MakeText(sizes[1], 60, u"\n")};
+    for (const KeyCase& c : kCases) {
+        KeyText small(host, font, texts[0], sizes[0], c);
+        KeyText big(host, font, texts[1], sizes[1], c);
+        KeyText* both[2] = {&small, &big};
+        // The thread's CPU clock ticks coarsely: summed over the rounds.
+        std::vector<double> wall[2];
+        double cpu[2] = {0, 0};
+        const int rounds = 21, perRound = c.place == 0 ? 5 : 100;
+        for (int r = 0; r < rounds; ++r) {
+            for (int k = 0; k < 2; ++k) {
+                KeyText& t = *both[k];
+                ::SetWindowPos(t.ours.ctrl, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+                if (c.place != 0) t.ours.ctrl.SetFocus();
+                ::UpdateWindow(t.ours.ctrl);
+                const double cpuBefore = ThreadCpuMs();
+                const auto start = Clock::now();
+                for (int i = 0; i < perRound; ++i) {
+                    if (c.place == 0) {
+                        TypeLineAtTop(t.ours, host.mdc);
+                    } else {
+                        ::SendMessageW(t.ours.ctrl, WM_CHAR, TypedChar(t.typed++), 1);
+                        ::UpdateWindow(t.ours.ctrl);
+                    }
+                }
+                // The first round warms up.
+                if (r == 0) continue;
+                wall[k].push_back(MsSince(start) * 1000.0 / perRound);
+                cpu[k] += ThreadCpuMs() - cpuBefore;
+            }
+        }
+        const double w0 = Median(wall[0]), w1 = Median(wall[1]);
+        const double c0 = cpu[0] * 1000.0 / ((rounds - 1) * perRound), c1 = cpu[1] * 1000.0 / ((rounds - 1) * perRound);
+        std::printf("bench: keys_%s ours_1e3=%.1fus cpu=%.1fus ours_1e6=%.1fus cpu=%.1fus (absolute, no peer) "
+                    "growth_1e6_over_1e3=%.3f cpu_growth=%.3f\n",
+                    c.name, w0, c0, w1, c1, w0 > 0 ? w1 / w0 : 0, c0 > 0 ? c1 / c0 : 0);
+        std::fflush(stdout);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -342,6 +427,12 @@ int main(int argc, char** argv) {
     // --input: only typing and selecting, at both sizes; --select: only selecting.
     const bool inputOnly = argc > 1 && std::string(argv[1]) == "--input";
     const bool selectOnly = argc > 1 && std::string(argv[1]) == "--select";
+    // --keys: the keystroke and typing cases at both sizes, interleaved.
+    if (argc > 1 && std::string(argv[1]) == "--keys") {
+        KeysInterleaved(host, font);
+        ::DeleteObject(font);
+        return 0;
+    }
     for (int lines : {1000, 1000000}) {
         if (quick && lines > 1000) break;
         if (selectOnly) {

@@ -37,6 +37,13 @@ private:
     }
     void FillBackground(const RECT& r, COLORREF color);
     void FillBackground(int l, int t, int r, int b, COLORREF color) { FillBackground(CRect(l, t, r, b), color); }
+    // Selecting a font is not free (the display driver may look up its
+    // settings each time): a run in the font already selected skips it.
+    void SelectFont(HFONT font) {
+        if (font == font_) return;
+        dc_.SelectObject(font);
+        font_ = font;
+    }
     void Line(int x1, int y1, int x2, int y2) {
         dc_.MoveTo(x1, y1);
         dc_.LineTo(x2, y2);
@@ -67,6 +74,7 @@ private:
     int xCell_;     // advance of an 'x'
     COLORREF background_;
     int row_ = 0;  // display row being drawn
+    HFONT font_ = nullptr;  // the font selected into dc_ by this painter
 };
 
 void CEditPainter::FillBackground(const RECT& r, COLORREF color) {
@@ -136,7 +144,7 @@ int CEditPainter::DrawRun(const char16_t* text, int from, int to, int x, int y) 
 }
 
 void CEditPainter::DrawAll() {
-    dc_.SelectObject(res_.font);
+    SelectFont(res_.font);
     dc_.SetBkColor(background_);
     if (style_ & ECS_SHOW_COL_NUM) DrawRuler();
     const int rows = data_.GetDispData().displayRows;
@@ -193,8 +201,10 @@ void CEditPainter::DrawLineRows(LineAttrSlot* slot, int line, int y) {
         // A run that goes on past the row end keeps its colours and font:
         // the row end draws the line number with its own.
         const int saved = ::SaveDC(dc_.GetSafeHdc());
+        const HFONT font = font_;
         DrawRowEnd(slot, line, rowOff, y, x);
         ::RestoreDC(dc_.GetSafeHdc(), saved);
+        font_ = font;
         ++rowOff;
         ++row_;
         y += rowHeight_;
@@ -221,9 +231,9 @@ void CEditPainter::DrawLineRows(LineAttrSlot* slot, int line, int y) {
             dc_.SetBkColor((a.flags & kAttrSearchHit) ? hit : background_);
             dc_.SetTextColor(a.color);
         }
-        dc_.SelectObject((a.flags & kAttrLink)          ? res_.underlineFont
-                         : (a.flags & kAttrBoldBracket) ? res_.boldFont
-                                                        : res_.font);
+        SelectFont((a.flags & kAttrLink)          ? res_.underlineFont
+                   : (a.flags & kAttrBoldBracket) ? res_.boldFont
+                                                  : res_.font);
         const int mb = y + textHeight_ - 1;
         const bool inBody = x >= ctrl_.GetLeftMargin() && x < res_.body.right;
         switch (a.kind) {
@@ -276,7 +286,7 @@ void CEditPainter::DrawLineRows(LineAttrSlot* slot, int line, int y) {
         i = j;
     }
     dc_.SetBkColor(background_);
-    dc_.SelectObject(res_.font);
+    SelectFont(res_.font);
     if (y < bodyBottom_) DrawRowEnd(slot, line, rowOff, y, x);
     for (const EditPos& p : disp_.flashBracket)
         if (p.line == line) InvertBracket(p);
@@ -338,7 +348,7 @@ void CEditPainter::DrawRowEnd(LineAttrSlot* slot, int line, int rowOffset, int y
             wchar_t number[16];
             const int len = std::swprintf(number, 16, L"%d", line + 1);
             const int nx = (ctrl_.GetLineNumberDigits() - len + 1) * ctrl_.GetDigitWidth() + leftBase;
-            dc_.SelectObject(res_.font);
+            SelectFont(res_.font);
             dc_.SetBkMode(TRANSPARENT);
             dc_.SetTextColor(caretRow ? Inverted(disp_.GetColor(KEYWORD_COLOR)) : disp_.GetColor(RULER_COLOR));
             const CRect r(nx, y, ctrl_.GetLeftMargin(), y + rowHeight_);
@@ -416,6 +426,68 @@ void CEditPainter::DrawRuler() {
     FillBackground(lastX, top, client_.right, base + 1, background_);
 }
 
+namespace {
+
+// Bits a pixel of what a DC draws on: a compatible bitmap takes them.
+int SurfaceBits(HDC dc) {
+    if (::GetObjectType(dc) == OBJ_MEMDC) {
+        BITMAP bm{};
+        if (::GetObjectW(::GetCurrentObject(dc, OBJ_BITMAP), sizeof(bm), &bm))
+            return bm.bmBitsPixel * bm.bmPlanes;
+    }
+    return ::GetDeviceCaps(dc, BITSPIXEL) * ::GetDeviceCaps(dc, PLANES);
+}
+
+// The off-screen picture the editing windows of a thread compose their
+// paint in, kept from paint to paint: a fresh one cost every keystroke a
+// new bitmap's pages. Only the painted rectangle is filled and copied out,
+// so what another window left beyond it never shows.
+class CPaintBuffer {
+public:
+    // The buffer, at least w by h and compatible with target; null when it
+    // is in use (a paint inside a paint) or can't be had.
+    CMemoryDC* Take(HDC target, int w, int h) {
+        if (busy_) return nullptr;
+        const CSize size = dc_.GetSize();
+        const int bits = SurfaceBits(target);
+        if (!dc_.IsCreated() || bits != bits_ || size.cx < w || size.cy < h) {
+            if (!dc_.Create(target, std::max<int>(w, size.cx), std::max<int>(h, size.cy)) &&
+                !dc_.Create(target, w, h))
+                return nullptr;
+            bits_ = bits;
+        }
+        busy_ = true;
+        saved_ = ::SaveDC(dc_.GetSafeHdc());
+        return &dc_;
+    }
+    void Give() {
+        // The next paint starts from a fresh DC's settings.
+        ::RestoreDC(dc_.GetSafeHdc(), saved_);
+        busy_ = false;
+    }
+
+private:
+    CMemoryDC dc_;
+    int bits_ = 0;
+    int saved_ = 0;
+    bool busy_ = false;
+};
+
+thread_local CPaintBuffer t_paintBuffer;
+
+// The shared buffer for one paint, given back however the paint ends.
+struct CPaintBufferLease {
+    CMemoryDC* dc;
+    CPaintBufferLease(HDC target, int w, int h) : dc(t_paintBuffer.Take(target, w, h)) {}
+    ~CPaintBufferLease() {
+        if (dc) t_paintBuffer.Give();
+    }
+    CPaintBufferLease(const CPaintBufferLease&) = delete;
+    CPaintBufferLease& operator=(const CPaintBufferLease&) = delete;
+};
+
+}  // namespace
+
 void CEditCtrl::PaintTo(HDC target) {
     if (!m_data) return;
     const CRect client = GetScrollClientRect();
@@ -423,8 +495,13 @@ void CEditCtrl::PaintTo(HDC target) {
     if (w <= 0 || h <= 0 || !::RectVisible(target, CRect(0, 0, w, h))) return;
     CRect clip;
     if (::GetClipBox(target, &clip) == NULLREGION || clip.IsRectEmpty()) clip = CRect(0, 0, w, h);
-    CMemoryDC mem(target, w, h);
-    if (!mem.IsCreated()) return;
+    // What is drawn and copied: the target shows nothing beyond its clip.
+    CRect area;
+    if (!area.IntersectRect(clip, CRect(0, 0, w, h))) return;
+    const CPaintBufferLease lease(target, w, h);
+    CMemoryDC own;
+    if (!lease.dc && !own.Create(target, w, h)) return;
+    CMemoryDC& mem = lease.dc ? *lease.dc : own;
     mem.SetBkMode(TRANSPARENT);
     CEditDispGdi& disp = Disp();
     if (m_style & ECS_SHOW_RULED_LINE) {
@@ -444,9 +521,9 @@ void CEditCtrl::PaintTo(HDC target) {
             }
             m_backBuffer.SelectObject(::GetStockObject(BLACK_PEN));
         }
-        mem.BitBlt(0, 0, w, h, m_backBuffer, 0, 0);
+        mem.BitBlt(area.left, area.top, area.Width(), area.Height(), m_backBuffer, area.left, area.top);
     } else {
-        mem.FillSolidRect(CRect(0, 0, w, h), disp.GetColor(BG_COLOR));
+        mem.FillSolidRect(area, disp.GetColor(BG_COLOR));
     }
     {
         CEditPainter painter(*this, mem, clip);
@@ -458,5 +535,5 @@ void CEditCtrl::PaintTo(HDC target) {
         const int right = (fixed ? m_leftBase + DispData().wrapWidth : w - m_rightMargin) + 10;
         mem.FrameRect(CRect(m_leftBase - 10, m_topBase - 10, right, h - m_bottomMargin + 10), brush);
     }
-    ::BitBlt(target, 0, 0, w, h, mem, 0, 0, SRCCOPY);
+    ::BitBlt(target, area.left, area.top, area.Width(), area.Height(), mem, area.left, area.top, SRCCOPY);
 }

@@ -25,6 +25,33 @@ void CGapIntArray::Reserve(int extra) {
     gapLength_ = static_cast<int>(want - used);
 }
 
+namespace {
+
+// The first of n ints equal to value, or n: blocks compared whole, so the
+// compiler can compare many at once, then the block that holds it.
+int FindInt(const int* p, int n, int value) {
+    constexpr int kBlock = 64;
+    int i = 0;
+    for (; i + kBlock <= n; i += kBlock) {
+        int hit = 0;
+        for (int k = 0; k < kBlock; ++k) hit |= p[i + k] == value;
+        if (hit) break;
+    }
+    while (i < n && p[i] != value) ++i;
+    return i;
+}
+
+}  // namespace
+
+int CGapIntArray::Find(int value) const {
+    const int* p = body_.data();
+    const int before = FindInt(p, gapStart_, value);
+    if (before < gapStart_) return before;
+    const int rest = Size() - gapStart_;
+    const int after = FindInt(p + gapStart_ + gapLength_, rest, value);
+    return after < rest ? gapStart_ + after : -1;
+}
+
 void CGapIntArray::Insert(int at, int n, int value) {
     if (n <= 0) return;
     WENDREL_ASSERT(at >= 0 && at <= Size());
@@ -222,9 +249,4 @@ void CRowIndex::EndWidths() {
         if (dense[static_cast<size_t>(w)]) widthCount_.emplace(w, dense[static_cast<size_t>(w)]);
 }
 
-int CRowIndex::FindWidestLine() const {
-    const int widest = WidestWidth();
-    for (int i = 0; i < LineCount(); ++i)
-        if (widths_.Get(i) == widest) return i;
-    return -1;
-}
+int CRowIndex::FindWidestLine() const { return widths_.Find(WidestWidth()); }

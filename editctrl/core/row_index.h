@@ -26,6 +26,8 @@ public:
         WENDREL_ASSERT(i >= 0 && i < Size());
         return i < gapStart_ ? body_[i] : body_[i + gapLength_];
     }
+    // The first index holding value, or -1.
+    int Find(int value) const;
     void Insert(int at, int n, int value);
     void Delete(int at, int n);
     void Assign(int n, int value);
@@ -62,7 +64,8 @@ public:
     void EndWidths();
     int Width(int line) const { return widths_.Get(line); }
     int WidestWidth() const { return widthCount_.empty() ? 0 : widthCount_.rbegin()->first; }
-    // The first line of the widest width (-1 when empty); scans the widths.
+    // The first line of the widest width (-1 when empty); scans the widths
+    // (at memory speed: the widest line shrinking costs one pass).
     int FindWidestLine() const;
 
 private:

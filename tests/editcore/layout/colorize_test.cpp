@@ -1,5 +1,6 @@
 // Colouring of single lines (syntax colours, blank kinds, links) and the
 // row index that maps lines to display rows: no window system needed.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -171,6 +172,25 @@ TEST(RowIndex, MatchesAPlainModelUnderRandomEdits) {
             ASSERT_EQ(index.LineOfRow(row + 5), static_cast<int>(rows.size()) - 1);  // past the end: the last line
             ASSERT_EQ(index.FirstRow(static_cast<int>(rows.size())), row);
             ASSERT_EQ(index.WidestWidth(), widest);
+            const int first = static_cast<int>(std::find(widths.begin(), widths.end(), widest) - widths.begin());
+            ASSERT_EQ(index.FindWidestLine(), widths.empty() ? -1 : first);
+        }
+    }
+}
+
+// The first line of the widest width, wherever the widths' gap and the
+// blocks the search compares at once fall.
+TEST(RowIndex, FindsTheFirstWidestLineOnEitherSideOfTheGap) {
+    for (int gapAt : {0, 1, 63, 64, 65, 130, 199}) {
+        for (int widestAt : {0, 62, 63, 64, 127, 128, 150, 198}) {
+            CRowIndex index;
+            index.Reset(199);
+            index.InsertLines(gapAt, 1);  // the gap now follows line gapAt
+            index.SetWidth(widestAt, 50);
+            index.SetWidth(199, 50);
+            EXPECT_EQ(index.FindWidestLine(), widestAt) << gapAt << " " << widestAt;
+            index.SetWidth(widestAt, 10);
+            EXPECT_EQ(index.FindWidestLine(), 199) << gapAt << " " << widestAt;
         }
     }
 }
