@@ -359,8 +359,13 @@ struct KeyText {
             ours.data.InsertText(u"x\n", 1);
             ours.ctrl.RecalcLineWidth(false, 0, 2);
         } else {
+            // Into a line of its own, so that both sizes type into the same
+            // text (a longer line around the caret would widen the text).
             const int line = c.place == 1 ? lines - 1 : lines / 2;
             ours.data.SetCaretPos(line, c.place == 1 ? ours.data.GetLineLength(line) : 0);
+            ours.data.InsertText(u"\n", 1);
+            ours.ctrl.RecalcLineWidth(false, line, 2);
+            ours.data.SetCaretPos(c.place == 1 ? line + 1 : line, 0);
             ours.ctrl.SetFocus();
             ours.ctrl.UpdateCaret(1);
         }
@@ -386,9 +391,11 @@ void KeysInterleaved(Host& host, HFONT font) {
         // The thread's CPU clock ticks coarsely: summed over the rounds.
         std::vector<double> wall[2];
         double cpu[2] = {0, 0};
-        const int rounds = 21, perRound = c.place == 0 ? 5 : 100;
+        const int rounds = 31, perRound = c.place == 0 ? 5 : 100;
         for (int r = 0; r < rounds; ++r) {
-            for (int k = 0; k < 2; ++k) {
+            // Each size goes first in every other round.
+            for (int order = 0; order < 2; ++order) {
+                const int k = (order + r) % 2;
                 KeyText& t = *both[k];
                 ::SetWindowPos(t.ours.ctrl, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
                 if (c.place != 0) t.ours.ctrl.SetFocus();
@@ -410,10 +417,12 @@ void KeysInterleaved(Host& host, HFONT font) {
             }
         }
         const double w0 = Median(wall[0]), w1 = Median(wall[1]);
+        const double m0 = *std::min_element(wall[0].begin(), wall[0].end());
+        const double m1 = *std::min_element(wall[1].begin(), wall[1].end());
         const double c0 = cpu[0] * 1000.0 / ((rounds - 1) * perRound), c1 = cpu[1] * 1000.0 / ((rounds - 1) * perRound);
-        std::printf("bench: keys_%s ours_1e3=%.1fus cpu=%.1fus ours_1e6=%.1fus cpu=%.1fus (absolute, no peer) "
-                    "growth_1e6_over_1e3=%.3f cpu_growth=%.3f\n",
-                    c.name, w0, c0, w1, c1, w0 > 0 ? w1 / w0 : 0, c0 > 0 ? c1 / c0 : 0);
+        std::printf("bench: keys_%s ours_1e3=%.1fus min=%.1fus cpu=%.1fus ours_1e6=%.1fus min=%.1fus cpu=%.1fus "
+                    "(absolute, no peer) growth_1e6_over_1e3=%.3f min_growth=%.3f cpu_growth=%.3f\n",
+                    c.name, w0, m0, c0, w1, m1, c1, w0 > 0 ? w1 / w0 : 0, m0 > 0 ? m1 / m0 : 0, c0 > 0 ? c1 / c0 : 0);
         std::fflush(stdout);
     }
 }
