@@ -17,6 +17,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 #endif
@@ -175,17 +177,19 @@ public:
             reason = FileErrorMessage(errno);
             return false;
         }
-        // Closed and taken off the stack however the walk ends, a throwing
+        // Kept open while helpers may still open its files through it (see
+        // Remember); taken off the stack however the walk ends, a throwing
         // visitor included.
+        const auto listed = std::make_shared<Folder>(folder, dir);
         struct Listing {
-            std::vector<OpenFolder>& open;
-            DIR* dir;
+            PosixFileSystem& fs;
             bool pushed = false;
             ~Listing() {
-                if (pushed) open.pop_back();
-                closedir(dir);
+                if (pushed) fs.open_.pop_back();
+                if (fs.open_.empty()) fs.ForgetFolders();
             }
-        } listing{open_, dir};
+        } listing{*this};
+        Remember(listed);
         open_.push_back({folder, dirfd(dir)});
         listing.pushed = true;
         GrepDirEntry e;
@@ -292,10 +296,14 @@ private:
         constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
         int fd = -1;
         const std::size_t slash = path.rfind(u'/');
-        // The folders being listed are this thread's: another thread opens by path.
+        // The folders being listed are this thread's; another thread opens
+        // through a folder listed lately, or by the whole path.
+        std::shared_ptr<Folder> recent;
         if (std::this_thread::get_id() == owner_ && !open_.empty() && slash != std::u16string::npos && path.compare(0, slash, open_.back().folder) == 0 &&
             slash == open_.back().folder.size())
             fd = openat(open_.back().fd, PathToUtf8(path.c_str() + slash + 1).c_str(), kFlags);
+        else if (slash != std::u16string::npos && (recent = RecentFolder(path, slash)))
+            fd = openat(dirfd(recent->dir), PathToUtf8(path.c_str() + slash + 1).c_str(), kFlags);
         else
             fd = open(PathToUtf8(path.c_str()).c_str(), kFlags);
         if (fd < 0) {
@@ -318,12 +326,46 @@ private:
         return fd;
     }
 
+    // A listed folder, closed when the last of its users lets it go.
+    struct Folder {
+        Folder(std::u16string p, DIR* d) : path(std::move(p)), dir(d) {}
+        ~Folder() { closedir(dir); }
+        Folder(const Folder&) = delete;
+        Folder& operator=(const Folder&) = delete;
+        std::u16string path;
+        DIR* dir;
+    };
+
+    // The folders listed last stay open for the helpers, which search the
+    // files the walk met a little later: opening a file through its folder
+    // walks one name, not the whole path. A few are enough, as helpers run
+    // only so far behind the walk; all go when the walk is over, so a folder
+    // made again under the same name is never read through the old one.
+    void Remember(const std::shared_ptr<Folder>& folder) {
+        std::lock_guard<std::mutex> lock(recentMutex_);
+        recent_.push_back(folder);
+        if (recent_.size() > kRecentFolders) recent_.erase(recent_.begin());
+    }
+    void ForgetFolders() {
+        std::lock_guard<std::mutex> lock(recentMutex_);
+        recent_.clear();
+    }
+    std::shared_ptr<Folder> RecentFolder(const std::u16string& path, std::size_t slash) {
+        std::lock_guard<std::mutex> lock(recentMutex_);
+        for (auto f = recent_.rbegin(); f != recent_.rend(); ++f)
+            if ((*f)->path.size() == slash && path.compare(0, slash, (*f)->path) == 0) return *f;
+        return nullptr;
+    }
+
     struct OpenFolder {
         std::u16string folder;
         int fd;
     };
+    static constexpr std::size_t kRecentFolders = 16;
     std::vector<OpenFolder> open_;  // the folders being listed, innermost last
     const std::thread::id owner_ = std::this_thread::get_id();
+    std::mutex recentMutex_;
+    std::vector<std::shared_ptr<Folder>> recent_;  // the last listed last
 };
 
 }  // namespace

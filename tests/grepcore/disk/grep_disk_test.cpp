@@ -212,6 +212,38 @@ TEST_F(GrepDisk, TooLargeAFileIsToldNotRead) {
     EXPECT_EQ(reason, u"ファイルが大きすぎます");
     EXPECT_LT(bytes.capacity(), std::size_t(1) << 20);
 }
+
+// Enough files for helper threads, which open them through the folders the
+// walk listed lately: every hit once. Once the walk is over those folders
+// are let go, so a tree made again under the same names is read anew, also
+// by a file read without a walk.
+TEST_F(GrepDisk, ATreeMadeAgainIsReadAnew) {
+    auto make = [&](int hitLine) {
+        fs::remove_all(root_);
+        std::vector<std::string> want;
+        for (int d = 0; d < 4; ++d) {
+            const std::string folder = "d" + std::to_string(d);
+            fs::create_directories(root_ / folder);
+            for (int f = 0; f < 30; ++f) {
+                const std::string name = "f" + std::to_string(f) + ".txt";
+                Write(root_ / folder / name, hitLine == 1 ? "hit\nno\n" : "no\nhit\n");
+                want.push_back("/" + folder + "/" + name + "(" + std::to_string(hitLine) + "): hit\n");
+            }
+        }
+        std::sort(want.begin(), want.end());
+        return want;
+    };
+    for (int hitLine : {1, 2}) {
+        const std::vector<std::string> want = make(hitLine);
+        GrepParams params;
+        EXPECT_EQ(Search(params), want) << "hits on line " << hitLine;
+    }
+    make(1);
+    std::string bytes;
+    std::u16string reason;
+    ASSERT_TRUE(StdGrepFileSystem().ReadFile((root_ / "d3" / "f29.txt").u16string(), bytes, reason));
+    EXPECT_EQ(bytes, "hit\nno\n");
+}
 #endif
 
 TEST_F(GrepDisk, WorkersOnSeveralThreadsShareNothing) {
