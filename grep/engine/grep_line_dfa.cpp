@@ -159,12 +159,13 @@ bool GrepLineDfa::ReadsShiftJis() const {
 }
 
 void GrepLineDfa::MakePrefix() {
-    prefixLength_ = 0;
+    prefixLength_ = leadLength_ = 0;
+    leadRow_ = kUnknown;
     // Only where a line start changes nothing: the skip passes line ends.
     if (lineStart_ != start_) return;
     int length = 0;
     std::vector<int> seeds{root_}, kernel;
-    while (length < int(prefix_.size()) && !Closure(seeds, false, false, kernel) && !kernel.empty()) {
+    while (length < int(lead_.size()) && !Closure(seeds, false, false, kernel) && !kernel.empty()) {
         int byte = -1;
         for (int id : kernel) {
             const NfaState& st = nfa_[std::size_t(id)];
@@ -173,12 +174,33 @@ void GrepLineDfa::MakePrefix() {
             byte = st.lo;
         }
         if (byte < 0 || byte == ' ') break;  // a NUL reads as a blank
-        prefix_[std::size_t(length++)] = uint8_t(byte);
+        lead_[std::size_t(length++)] = uint8_t(byte);
         seeds.clear();
         for (int id : kernel) seeds.push_back(nfa_[std::size_t(id)].out);
     }
     // One byte is no better than the range skip.
-    prefixLength_ = length >= 2 ? length : 0;
+    if (length < 2) return;
+    prefixLength_ = std::min(length, int(prefix_.size()));
+    std::copy(lead_.begin(), lead_.begin() + prefixLength_, prefix_.begin());
+    // Past the skip's bytes, a longer lead is taken in one comparison.
+    leadLength_ = length > prefixLength_ ? length : 0;
+}
+
+// The row the lead's bytes take the start state to (made anew after the
+// states are made afresh); the lead is not taken whole when a match ends
+// inside it.
+int GrepLineDfa::LeadRow() {
+    if (leadRow_ == kUnknown) {
+        int row = start_;
+        for (int k = 0; k < leadLength_ && row != kAccept; ++k) {
+            const int c = classOf_[lead_[std::size_t(k)]];
+            const int next = table_[std::size_t(row + c)];
+            row = next == kUnknown ? Step(row, c) : next;
+        }
+        leadRow_ = row;
+        if (row == kAccept) leadLength_ = 0;
+    }
+    return leadRow_;
 }
 
 int GrepLineDfa::Add(NfaState s) {
@@ -353,6 +375,7 @@ int GrepLineDfa::StateFor(std::vector<int>& kernel, bool lineStart) {
 }
 
 void GrepLineDfa::ResetCache() {
+    leadRow_ = kUnknown;
     states_.clear();
     ids_.clear();
     table_.clear();
@@ -439,23 +462,36 @@ __attribute__((target("avx2"))) std::size_t SkipAvx2(const unsigned char* p, std
 #endif
 
 #ifdef WENDREL_HAS_X86_EXTENSIONS
+// Bit k set where the bytes at at + k, at + k + 1 and at + k + shift are
+// b0, b1 and b2.
+__attribute__((target("avx2"), always_inline)) inline unsigned PrefixPlaces32(const unsigned char* at,
+                                                                              std::size_t shift, __m256i b0,
+                                                                              __m256i b1, __m256i b2) {
+    const __m256i x0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    const __m256i x1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
+    const __m256i x2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + shift));
+    return unsigned(_mm256_movemask_epi8(
+        _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(x0, b0), _mm256_cmpeq_epi8(x1, b1)),
+                         _mm256_cmpeq_epi8(x2, b2))));
+}
+
 // The first place from i where the prefix's bytes (two or three) stand, 32
-// places at a time while 34 bytes remain; else where those places end.
+// places at a time; n when there is none. Only a text shorter than 32
+// places is left to the caller: the last places are taken by one block
+// that ends at the text's end, its places before i masked off.
 __attribute__((target("avx2"))) std::size_t PrefixAvx2(const unsigned char* p, std::size_t i, std::size_t n,
                                                        const uint8_t* prefix, int length) {
     const __m256i b0 = _mm256_set1_epi8(char(prefix[0])), b1 = _mm256_set1_epi8(char(prefix[1]));
     const __m256i b2 = _mm256_set1_epi8(char(prefix[length > 2 ? 2 : 1]));
     const std::size_t shift = length > 2 ? 2 : 1;
-    for (; n - i >= 34; i += 32) {
-        const auto* q = reinterpret_cast<const __m256i*>(p + i);
-        const __m256i x0 = _mm256_loadu_si256(q);
-        const __m256i x1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 1));
-        const __m256i x2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + shift));
-        const __m256i hit = _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(x0, b0), _mm256_cmpeq_epi8(x1, b1)),
-                                             _mm256_cmpeq_epi8(x2, b2));
-        if (const unsigned mask = unsigned(_mm256_movemask_epi8(hit))) return i + unsigned(__builtin_ctz(mask));
-    }
-    return i;
+    for (; n - i >= 34; i += 32)
+        if (const unsigned mask = PrefixPlaces32(p + i, shift, b0, b1, b2)) return i + unsigned(__builtin_ctz(mask));
+    // Places i to n - length remain, fewer than 33.
+    const std::size_t span = std::size_t(length) + 31;
+    if (n < span || i + std::size_t(length) > n) return n < span ? i : n;
+    const std::size_t base = n - span;  // its last place is n - length; base <= i
+    const unsigned mask = PrefixPlaces32(p + base, shift, b0, b1, b2) & (~0u << (i - base));
+    return mask ? base + unsigned(__builtin_ctz(mask)) : n;
 }
 #endif
 
@@ -530,6 +566,15 @@ std::size_t GrepLineDfa::FindHit(const char* bytes, std::size_t size, std::size_
         if (row == start_) {
             i = Skip(p, i, size);
             if (i >= size) break;
+            if (leadLength_ && size - i >= std::size_t(leadLength_) &&
+                std::memcmp(p + i, lead_.data(), std::size_t(leadLength_)) == 0) {
+                const int lead = LeadRow();
+                if (leadLength_) {  // else a match ends inside the lead: taken a byte at a time
+                    row = lead;
+                    i += std::size_t(leadLength_);
+                    continue;
+                }
+            }
         }
         const int c = classOf_[p[i]];
         int next = table_[std::size_t(row + c)];

@@ -64,6 +64,7 @@ private:
     void ResetCache();
     void MakeSkip();
     void MakePrefix();
+    int LeadRow();
     bool ReadsShiftJis() const;
     std::size_t Skip(const unsigned char* p, std::size_t i, std::size_t n) const;
     std::size_t SkipToPrefix(const unsigned char* p, std::size_t i, std::size_t n) const;
@@ -91,6 +92,12 @@ private:
     // line start matters to no match (0: none).
     std::array<uint8_t, 3> prefix_{};
     int prefixLength_ = 0;
+    // The longer run of bytes every match starts with, taken by one
+    // comparison where the skip stops, and the row it leads to (kUnknown
+    // until needed). leadLength_ 0: none.
+    std::array<uint8_t, 16> lead_{};
+    int leadLength_ = 0;
+    int leadRow_ = kUnknown;
 
     std::vector<int> mark_, stack_, seeds_, kernel_;
     int stamp_ = 0;

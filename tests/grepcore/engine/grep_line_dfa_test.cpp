@@ -144,13 +144,16 @@ TEST(GrepLineDfa, HitLinesAreTheRegexSearchs) {
         {u"a[b]c", REGEX_COMPILE_ICASE, true}, {u"設定|ファイル", 0, true}, {u" +$", 0, true},
         {u"a [b]", 0, true},               {u"[ -~]{3}é", 0, true},        {u"\\d+\\s*[A-Z]", 0, true},
         {u"[一-龠𠀀-𪛖]x", 0, true}, {u"(a|ab)(c|bcd)(d*)", 0, true},
+        // Leads longer than the skip's bytes, taken whole: overlapping
+        // themselves, and past what one comparison takes.
+        {u"ababab[0-9]", 0, true}, {u"ファイルファイル[をか]", 0, true}, {u"abcdefghijklmnopqrstu[0-9]", 0, true},
         {u"a*", 0, false},  {u"^$", 0, false},  {u"x|$", 0, false},  {u"[^a]b", 0, false},
         {u"a.c", 0, false}, {u"\\bab", 0, false}, {u"(a)\\1", 0, false}, {u"a(?=b)", 0, false},
         {u"abc", REGEX_COMPILE_IWIDTH, false},  {u"a\\nb", 0, false},
     };
     const std::string pieces[] = {"a", "b", "c", "x", "y", "e", "r", "o", "E", "R", "X", "O", "1", "7", " ", "\xC3\xA9",
                                   "ab", "foo", "bar", "baz", "ファイル", "を", "る", "か", "設定", "Ａ", "𠮷",
-                                  std::string(1, '\0'), "\n", "\r", "\r\n", "\n\n"};
+                                  std::string(1, '\0'), "\n", "\r", "\r\n", "\n\n", "ababab", "abcdefghijklmnopqrstu"};
     std::mt19937 random(3);
     for (const Case& c : cases) {
         AllowCpuExtensions((&c - cases) % 2 == 0);  // the byte skips of either width
@@ -165,6 +168,37 @@ TEST(GrepLineDfa, HitLinesAreTheRegexSearchs) {
             for (int i = 0; i < count; ++i) text += pieces[random() % std::size(pieces)];
             ASSERT_EQ(AutomatonHits(dfa, text), RegexHits(re.get(), text))
                 << EncodeText(KanjiCode::UTF8NoSig, c.pattern) << " in [" << text << "]";
+        }
+    }
+    AllowCpuExtensions(true);
+}
+
+// The bytes every match starts with are found at every place of lines of
+// every length, the last places of a long line included, with the
+// processor's wider scans and without; a near miss is no hit.
+TEST(GrepLineDfa, LeadingBytesAreFoundAtEveryPlace) {
+    struct Case {
+        std::u16string pattern;
+        std::string hit, miss;
+    } cases[] = {{u"ab[0-9]", "ab1", "abc"},
+                 {u"ファイル[をの]", "ファイルを", "ファイルが"},
+                 {u"abcdefgh[0-9]", "abcdefgh2", "abcdefgX"}};
+    for (const Case& c : cases) {
+        std::unique_ptr<CompiledRegex, RegexFree> re(regex_compile(c.pattern.c_str(), 0));
+        ASSERT_TRUE(re);
+        GrepLineDfa dfa(*re);
+        ASSERT_TRUE(dfa.Usable());
+        for (bool extensions : {true, false}) {
+            AllowCpuExtensions(extensions);
+            for (int before = 0; before < 70; ++before)
+                for (int after : {0, 1, 2, 31, 40}) {
+                    for (const std::string& middle : {c.hit, c.miss}) {
+                        const std::string text = std::string(std::size_t(before), 'a') + middle +
+                                                 std::string(std::size_t(after), 'b') + "\n" + middle;
+                        ASSERT_EQ(AutomatonHits(dfa, text), RegexHits(re.get(), text))
+                            << text << " " << extensions;
+                    }
+                }
         }
     }
     AllowCpuExtensions(true);
