@@ -198,8 +198,9 @@ def main():
     make_tree(shapes[0][1], files, 10000)
     make_tree(shapes[1][1], max(files // 10, 1), 100000)
     make_big(shapes[2][1], shapes[0][1], 3, big_bytes)
-    print("note: natively ours opens each file through its folder (openat) on the worker's thread and by its "
-          "path on helper threads (taken from the 25th file of a search on), reads a file of over 256 KB in "
+    print("note: natively ours opens each file through its folder (openat), on helper threads (taken from the "
+          "25th file of a search on) while the walk keeps that folder open (the last few listed) and else by its "
+          "path, reads a file of over 256 KB in "
           "blocks of 128 KB cut at line ends when no match can reach beyond its line, and otherwise reads a file "
           "whole into huge pages where the system offers them; the Windows program opens by full path and "
           "reads every file whole into plain pages.", flush=True)
