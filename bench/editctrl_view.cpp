@@ -7,7 +7,9 @@
 // (none, or the window's); where it has no honest counterpart (fixed-column
 // wrapping, 10^6 lines) the figure is printed alone as an absolute one, with
 // the growth from 10^3 to 10^6 lines beside it; the selection's figure has
-// its CPU time beside.
+// its CPU time beside. Last, the keystroke and typing cases once more with
+// the two sizes in alternating rounds (keys_*: medians, fastest rounds and
+// CPU time), the growth figures to go by on a busy machine.
 #include <windows.h>
 
 #include <algorithm>
@@ -458,7 +460,10 @@ int main(int argc, char** argv) {
         SelectToEnd(host, font, lines);
         Layout(host, font, lines);
     }
-    if (!quick && !inputOnly && !selectOnly) FirstPaint(host, font);
+    if (!quick && !inputOnly && !selectOnly) {
+        FirstPaint(host, font);
+        KeysInterleaved(host, font);
+    }
     ::DeleteObject(font);
     return 0;
 }
