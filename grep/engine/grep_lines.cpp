@@ -122,8 +122,51 @@ std::size_t CountLineEnds(const char* b, std::size_t size, std::size_t from, std
     return count;
 }
 
+#ifdef WENDREL_HAS_X86_EXTENSIONS
+namespace {
+
+// Bit i set where p[i] (i < 32) is CR or LF.
+__attribute__((target("avx2"), always_inline)) inline unsigned LineEndMask32(const char* p) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    return unsigned(_mm256_movemask_epi8(
+        _mm256_or_si256(_mm256_cmpeq_epi8(x, _mm256_set1_epi8('\n')), _mm256_cmpeq_epi8(x, _mm256_set1_epi8('\r')))));
+}
+
+// Down from hi 32 bytes at a time: the start of the line, or where fewer
+// than 32 bytes above floor remain (*found false).
+__attribute__((target("avx2"))) std::size_t LineStartAvx2(const char* b, std::size_t floor, std::size_t hi,
+                                                          bool* found) {
+    while (hi - floor >= 32) {
+        hi -= 32;
+        if (const unsigned mask = LineEndMask32(b + hi)) {
+            *found = true;
+            return hi + (31 - unsigned(__builtin_clz(mask))) + 1;
+        }
+    }
+    *found = false;
+    return hi;
+}
+
+// The first CR or LF from i, 32 bytes at a time while they last; else where
+// fewer remain.
+__attribute__((target("avx2"))) std::size_t LineEndAvx2(const char* b, std::size_t size, std::size_t i) {
+    for (; size - i >= 32; i += 32)
+        if (const unsigned mask = LineEndMask32(b + i)) return i + unsigned(__builtin_ctz(mask));
+    return i;
+}
+
+}  // namespace
+#endif
+
 std::size_t LineStartOf(const char* b, std::size_t floor, std::size_t at) {
     std::size_t hi = at;
+#ifdef WENDREL_HAS_X86_EXTENSIONS
+    if (CpuHasAvx2()) {
+        bool found;
+        hi = LineStartAvx2(b, floor, hi, &found);
+        if (found) return hi;
+    }
+#endif
 #ifdef __SSE2__
     while (hi - floor >= 16) {
         hi -= 16;
@@ -137,6 +180,9 @@ std::size_t LineStartOf(const char* b, std::size_t floor, std::size_t at) {
 
 std::size_t LineEndFrom(const char* b, std::size_t size, std::size_t at) {
     std::size_t i = at;
+#ifdef WENDREL_HAS_X86_EXTENSIONS
+    if (CpuHasAvx2()) i = LineEndAvx2(b, size, i);  // at a line end, or with fewer than 32 bytes left
+#endif
 #ifdef __SSE2__
     for (; size - i >= 16; i += 16)
         if (const unsigned mask = LineEndMask(b + i)) return i + unsigned(__builtin_ctz(mask));
