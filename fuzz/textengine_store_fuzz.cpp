@@ -184,8 +184,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size) {
             std::u16string text = in.Text(true);
             if (!IsUnicodeCode(code) && !IsUTF8Code(code) && HasPairs(text)) break;
             if (in.Below(8) == 0) {
+                // Many decoder reads; rarely many text chunks too.
                 const std::u16string piece = text + u"\r\n";
-                for (int i = 0, n = 1 + in.Below(16) * 1500; i < n; ++i) text += piece;
+                const int times = in.Below(16) * (in.Below(16) == 0 ? 1500 : 64);
+                for (int i = 0; i <= times; ++i) text += piece;
             }
             CMemoryStream stream(Encode(text, code));
             KanjiCode loaded = code;
