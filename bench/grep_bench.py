@@ -203,7 +203,8 @@ def main():
           "path, reads a file of over 256 KB in "
           "blocks of 128 KB cut at line ends when no match can reach beyond its line, and otherwise reads a file "
           "whole into huge pages where the system offers them; the Windows program opens by full path and "
-          "reads every file whole into plain pages.", flush=True)
+          "reads every file whole into plain pages. wdev writes the hit lines of well-formed UTF-8 files (found "
+          "by the worker's own thread) as their bytes; sulki's list takes every line decoded.", flush=True)
     for shape, tree in shapes:
         for enc in ("utf8", "sjis"):  # into the page cache, so every run reads from memory
             subprocess.run(["sh", "-c", 'find "$1" -type f -exec cat {} + > /dev/null', "sh",
