@@ -27,19 +27,22 @@ namespace {
 
 constexpr char16_t kTooBigText[] = u"ファイルが大きすぎます";
 
-// Makes room for size bytes. Natively a large buffer is backed by huge pages
-// where the system offers them, so filling it costs a fault per 2 MiB, not
-// per 4 KiB (the Windows program takes plain pages: large pages need a
-// privilege users lack).
+// Makes room for size bytes; what bytes held is dropped (the next file is
+// read over it, so moving it along would only cost). Natively a large
+// buffer is backed by huge pages where the system offers them, so filling
+// it costs a fault per 2 MiB, not per 4 KiB (the Windows program takes
+// plain pages: large pages need a privilege users lack).
 void Reserve(std::string& bytes, std::size_t size) {
     if (size <= bytes.capacity()) return;
     // Half as much again while that is small, so a search whose files grow
     // little by little moves and faults in its buffer a few times only.
-    // A first buffer holds most files at once: growing through every size
-    // of a tree's small files would move it into fresh memory each time.
+    // A first buffer holds every file read whole at once: growing through
+    // the sizes of a tree's files would move it into fresh memory each
+    // time. Only the pages a file fills are ever touched.
     constexpr std::size_t kGrowFreely = std::size_t(16) << 20;
-    constexpr std::size_t kFirstBytes = std::size_t(64) << 10;
+    constexpr std::size_t kFirstBytes = (std::size_t(256) << 10) + 1;
     const std::size_t more = std::max(bytes.capacity() + bytes.capacity() / 2, kFirstBytes);
+    bytes.clear();
     bytes.reserve(size < more && more <= kGrowFreely ? more : size);
 #ifdef MADV_HUGEPAGE
     constexpr std::uintptr_t kHuge = std::uintptr_t(2) << 20;
