@@ -186,6 +186,21 @@ void GrepLineDfa::MakePrefix() {
     leadLength_ = length > prefixLength_ ? length : 0;
 }
 
+// Whether the lead stands at p (n bytes on): one 16-byte comparison where
+// 16 bytes remain.
+bool GrepLineDfa::LeadAt(const unsigned char* p, std::size_t n) const {
+#ifdef __SSE2__
+    if (n >= 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i lead = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lead_.data()));
+        const unsigned same = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(x, lead)));
+        const unsigned want = (1u << leadLength_) - 1;
+        return (same & want) == want;
+    }
+#endif
+    return std::memcmp(p, lead_.data(), std::size_t(leadLength_)) == 0;
+}
+
 // The row the lead's bytes take the start state to (made anew after the
 // states are made afresh); the lead is not taken whole when a match ends
 // inside it.
@@ -566,8 +581,7 @@ std::size_t GrepLineDfa::FindHit(const char* bytes, std::size_t size, std::size_
         if (row == start_) {
             i = Skip(p, i, size);
             if (i >= size) break;
-            if (leadLength_ && size - i >= std::size_t(leadLength_) &&
-                std::memcmp(p + i, lead_.data(), std::size_t(leadLength_)) == 0) {
+            if (leadLength_ && size - i >= std::size_t(leadLength_) && LeadAt(p + i, size - i)) {
                 const int lead = LeadRow();
                 if (leadLength_) {  // else a match ends inside the lead: taken a byte at a time
                     row = lead;

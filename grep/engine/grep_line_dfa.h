@@ -65,6 +65,7 @@ private:
     void MakeSkip();
     void MakePrefix();
     int LeadRow();
+    bool LeadAt(const unsigned char* p, std::size_t n) const;
     bool ReadsShiftJis() const;
     std::size_t Skip(const unsigned char* p, std::size_t i, std::size_t n) const;
     std::size_t SkipToPrefix(const unsigned char* p, std::size_t i, std::size_t n) const;

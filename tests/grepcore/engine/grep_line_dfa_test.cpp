@@ -175,14 +175,15 @@ TEST(GrepLineDfa, HitLinesAreTheRegexSearchs) {
 
 // The bytes every match starts with are found at every place of lines of
 // every length, the last places of a long line included, with the
-// processor's wider scans and without; a near miss is no hit.
+// processor's wider scans and without; a near miss (the lead's last byte
+// wrong, what follows it right) is no hit.
 TEST(GrepLineDfa, LeadingBytesAreFoundAtEveryPlace) {
     struct Case {
         std::u16string pattern;
         std::string hit, miss;
     } cases[] = {{u"ab[0-9]", "ab1", "abc"},
-                 {u"ファイル[をの]", "ファイルを", "ファイルが"},
-                 {u"abcdefgh[0-9]", "abcdefgh2", "abcdefgX"}};
+                 {u"ファイル[をの]", "ファイルを", "ファイヌを"},  // ル and ヌ differ in their last byte
+                 {u"abcdefgh[0-9]", "abcdefgh2", "abcdefgX2"}};
     for (const Case& c : cases) {
         std::unique_ptr<CompiledRegex, RegexFree> re(regex_compile(c.pattern.c_str(), 0));
         ASSERT_TRUE(re);
