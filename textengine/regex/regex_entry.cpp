@@ -88,14 +88,27 @@ int regex_search_string_n(CompiledRegex* re, const char16_t* text, int length, i
                           int* match_len) {
     if (match_len) *match_len = 0;
     if (!re || !text) return REGEX_ERR_NONE_REGEX;
-    RegexStringHost host{text, length};
     if (start < 0) start = 0;
     if (start > length) return 0;
-    RegexTextOps ops = regex_string_ops(&host);
     RegexPos pos, end;
-    regex_store_pos(&pos, 0, start);
-    regex_store_pos(&end, 0, start);
-    int r = re->search(re, &ops, &pos, &end, RegexPos{-1, 0});
+    int r;
+    if (re->graph_dropped && re->literal) {
+        // A plain text: its searcher alone, straight on the string (as the
+        // literal strategy would do on this one line).
+        const int hit = literal_searcher_find(re->literal, text, length, start);
+        if (hit < 0) return 0;
+        regex_store_pos(&pos, 0, hit);
+        regex_store_pos(&end, 0, hit + re->literal->length);
+        for (auto& g : re->last_groups) g = {-1, -1, -1, -1, -1};
+        re->last_closed = -1;
+        r = 1;
+    } else {
+        RegexStringHost host{text, length};
+        RegexTextOps ops = regex_string_ops(&host);
+        regex_store_pos(&pos, 0, start);
+        regex_store_pos(&end, 0, start);
+        r = re->search(re, &ops, &pos, &end, RegexPos{-1, 0});
+    }
     if (r == 1) {
         // The matcher stands on a CR LF at its LF; the caller gets the
         // break's start, so an edit there keeps the pair whole.
