@@ -50,6 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         plain->run_atom = nullptr;
         plain->alternative_count = 0;
         plain->bulk_steps = false;
+        plain->leading_atom = nullptr;
         if (re->memo) re->memo->eager = true;
         // A small stack makes deep tries drop the choice points sure to fail,
         // where the plain machine keeps every one.

@@ -98,6 +98,10 @@ struct CompiledRegex {
     // once (off: one character at a time, to check them against it).
     bool bulk_steps = true;
     bool graph_dropped = false;                      // the searcher alone decides
+    // Every match begins with a loop over this single-character atom and
+    // the rest depends on its position alone: a failed start skips the
+    // atom's run (strategies 1, 2, 5 and 6).
+    const RegexNode* leading_atom = nullptr;
     RegexStrategyFn search = nullptr;
 
     RegexGroupSlot last_groups[REGEX_MAX_GROUPS];

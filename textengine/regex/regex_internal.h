@@ -84,6 +84,45 @@ inline const char16_t* regex_step(const RegexTextOps* ops, RegexPos* pos, const 
     return ops->next(ops->host, pos);
 }
 
+// Does the single-character atom accept c?
+REGEX_ALWAYS_INLINE bool regex_atom_accepts(const RegexNode* a, int32_t c) {
+    switch (a->kind) {
+    case RN_CHAR: return c != 0 && regex_fold(c, a->aux) == a->value;
+    case RN_ANY: return c != 0 && c != '\n';
+    case RN_ANY_ALL: return c != 0;
+    case RN_CLASS:
+        // Latin-1 straight from the bitmap (no fold reaches it).
+        if (uint32_t(c - 1) < 255) return regex_class_bit(a->cls, c) != ((a->cls->flags & REGEX_CLASS_NEGATED) != 0);
+        return regex_class_contains(a->cls, c);
+    }
+    return false;
+}
+
+// Steps over the characters the atom accepts from *cur: plain units (no
+// pair, and no CR LF or line end after them) directly, the rest by the
+// step rule. Returns how many characters.
+inline int regex_take_run(const RegexTextOps* ops, const RegexNode* atom, RegexPos* pos, const char16_t** cur,
+                          const char16_t** prev) {
+    int count = 0, units;
+    const char16_t* c = *cur;
+    for (;;) {
+        const char16_t* from = c;
+        while (c[0] != 0 && !utf16_is_surrogate(c[0]) && c[1] != 0 && c[1] != u'\r' && regex_atom_accepts(atom, c[0]))
+            ++c;
+        if (c != from) {
+            count += int(c - from);
+            pos->col += int(c - from);
+            *prev = c - 1;
+        }
+        if (!regex_atom_accepts(atom, regex_cp_at(c, &units))) break;
+        *prev = c;
+        c = regex_step(ops, pos, c);
+        ++count;
+    }
+    *cur = c;
+    return count;
+}
+
 // Stores a position as one word. A position written in two halves and
 // read back whole soon after (the strategies do, once per match) stalls the
 // processor far longer than the match itself takes.

@@ -58,17 +58,6 @@ int32_t prev_char(const RegexTextOps* ops, const RegexFrame* f) {
     return p ? regex_cp_at(p, &units) : 0;
 }
 
-// Does the single-character atom accept c?
-REGEX_HOT bool atom_accepts(const RegexNode* a, int32_t c) {
-    switch (a->kind) {
-    case RN_CHAR: return c != 0 && regex_fold(c, a->aux) == a->value;
-    case RN_ANY: return c != 0 && c != '\n';
-    case RN_ANY_ALL: return c != 0;
-    case RN_CLASS: return regex_class_contains(a->cls, c);
-    }
-    return false;
-}
-
 // One character back from pos inside its line's text (base, len units),
 // or null when pos is not inside it (the host then steps).
 inline const char16_t* step_back_in(const char16_t* base, int len, RegexPos* pos) {
@@ -327,7 +316,7 @@ int Machine::star_retry(RegexFrame* s) {
     int units;
     if (s->way) {  // lazy: one more character
         int32_t c = regex_cp_at(s->cur, &units);
-        if (!atom_accepts(atom, c)) return 0;
+        if (!regex_atom_accepts(atom, c)) return 0;
         s->prev = s->cur;
         s->cur = regex_step(ops, &s->pos, s->cur);
         ++re->work;
@@ -346,7 +335,7 @@ int Machine::star_retry(RegexFrame* s) {
                 base = s->pos.col > 0 ? ops->get_line(ops->host, line, &len) : nullptr;
                 if (!base) line = -1;
             }
-            if (!plain_tried && peek.c != 0 && base && s->pos.col <= len && re->bulk_steps) {
+            if (!plain_tried && !peek.any() && base && s->pos.col <= len && re->bulk_steps) {
                 // Back over plain units straight to the last one the rest
                 // can start with (units are characters there); the walk
                 // below goes on from a special unit.
@@ -449,7 +438,7 @@ REGEX_HOT int Machine::star_enter(RegexFrame* f, RegexNode* n) {
         // leaving it remains from there.
         for (;;) {
             int32_t c = regex_cp_at(f->cur, &units);
-            if (!atom_accepts(atom, c)) break;
+            if (!regex_atom_accepts(atom, c)) break;
             RegexPos q = f->pos;
             const char16_t* after = regex_step(ops, &q, f->cur);
             if (memo_seen(m, n, q)) break;
@@ -475,12 +464,16 @@ REGEX_HOT int Machine::star_enter(RegexFrame* f, RegexNode* n) {
                 }
             }
         }
-        for (;;) {
-            int32_t c = regex_cp_at(f->cur, &units);
-            if (!atom_accepts(atom, c)) break;
-            f->prev = f->cur;
-            f->cur = regex_step(ops, &f->pos, f->cur);
-            ++count;
+        if (re->bulk_steps) {
+            count += regex_take_run(ops, atom, &f->pos, &f->cur, &f->prev);
+        } else {
+            for (;;) {
+                int32_t c = regex_cp_at(f->cur, &units);
+                if (!regex_atom_accepts(atom, c)) break;
+                f->prev = f->cur;
+                f->cur = regex_step(ops, &f->pos, f->cur);
+                ++count;
+            }
         }
     }
     re->work += count;
@@ -553,7 +546,7 @@ REGEX_HOT int Machine::consume_string(RegexFrame* f, RegexNode* n) {
 
 REGEX_HOT int Machine::consume_one(RegexFrame* f, RegexNode* n) {
     int units;
-    if (!atom_accepts(n, regex_cp_at(f->cur, &units))) return STEP_FAIL;
+    if (!regex_atom_accepts(n, regex_cp_at(f->cur, &units))) return STEP_FAIL;
     f->prev = f->cur;
     f->cur = regex_step(ops, &f->pos, f->cur);
     f->node = n->next;
@@ -769,7 +762,7 @@ int Machine::possessive(RegexFrame* f, RegexNode* n) {
         int units;
         while (max < 0 || count < max) {
             const int32_t c = regex_cp_at(f->cur, &units);
-            if (!atom_accepts(atom, c)) break;
+            if (!regex_atom_accepts(atom, c)) break;
             f->prev = f->cur;
             f->cur = regex_step(ops, &f->pos, f->cur);
             ++count;
@@ -1084,7 +1077,7 @@ int regex_match_internal(CompiledRegex* re, const RegexTextOps* ops, RegexPos po
             count += int(c - from);
             col += int(c - from);
             if (!utf16_is_surrogate(*c) && !us->test(*c)) break;  // refused, or the end
-            if (!atom_accepts(atom, regex_cp_at(c, &units))) break;
+            if (!regex_atom_accepts(atom, regex_cp_at(c, &units))) break;
             RegexPos p{line, col};
             c = regex_step(ops, &p, c);
             line = p.line;

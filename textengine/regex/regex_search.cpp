@@ -168,24 +168,32 @@ RegexNode* skip_empties(RegexNode* n) {
     return n;
 }
 
-// The dot kind (RN_ANY or RN_ANY_ALL) when the pattern begins, after capture
-// starts, with a loop of dots (".*", ".*?", ".+") and later start positions
-// can be ruled out; else 0.
-int leading_dots(const CompiledRegex* re) {
-    if (!re->position_decides) return 0;
+// The atom when the pattern begins, after capture starts, with a loop over
+// one single-character atom ("x*", "[a-z]+?", ".*") and whether the rest
+// matches depends on its position alone; else null. A start inside the run
+// that a failed try from an earlier start took can then not match either:
+// its loop ends only where the earlier one's did.
+const RegexNode* leading_loop_atom(const CompiledRegex* re) {
+    if (!re->position_decides) return nullptr;
     const RegexNode* n = re->prog.root;
     while (n && !n->alt && (n->kind == RN_EMPTY || n->kind == RN_OPEN)) n = n->next;
-    if (!n) return 0;
+    if (!n) return nullptr;
     const RegexNode* loop = n;
-    const RegexNode* dot = nullptr;
-    if (n->kind == RN_ANY || n->kind == RN_ANY_ALL) {  // ".+": the dot, then its loop
-        loop = n->next;
-        dot = n;
+    const RegexNode* first = nullptr;
+    if (n->kind == RN_CHAR || n->kind == RN_ANY || n->kind == RN_ANY_ALL || n->kind == RN_CLASS) {
+        loop = n->next;  // "x+": the atom, then its loop
+        first = n;
     }
-    if (!loop || loop->kind != RN_BRANCH || !(loop->marks & MARK_STAR)) return 0;
+    if (!loop || loop->kind != RN_BRANCH || !(loop->marks & MARK_STAR)) return nullptr;
     const RegexNode* atom = (loop->marks & MARK_STAR_ALT) ? loop->alt : loop->next;
-    if (dot && atom != dot) return 0;
-    return atom->kind == RN_ANY || atom->kind == RN_ANY_ALL ? atom->kind : 0;
+    return first && atom != first ? nullptr : atom;
+}
+
+// The dot kind (RN_ANY or RN_ANY_ALL) when that loop is of dots: one try
+// per line then does.
+int leading_dots(const CompiledRegex* re) {
+    const RegexNode* atom = leading_loop_atom(re);
+    return atom && (atom->kind == RN_ANY || atom->kind == RN_ANY_ALL) ? atom->kind : 0;
 }
 
 }  // namespace
@@ -233,6 +241,7 @@ int regex_choose_strategy(CompiledRegex* re, const char16_t* pattern, int length
     re->strategy = REGEX_STRATEGY_EVERY;
     re->search = regex_strategy_every;
     if (!n) return 0;
+    re->leading_atom = leading_loop_atom(re);
     if (int dots = leading_dots(re)) {
         re->strategy = REGEX_STRATEGY_LEADING_DOTS;
         re->strategy_fold = dots == RN_ANY_ALL;  // the dots cross lines
@@ -308,12 +317,21 @@ inline bool walk_to_next_line(const RegexTextOps* ops, RegexPos* p, const char16
 }
 
 // Where a walk goes on after a candidate start.
-enum class WalkOn { stop, next_line, next_char };
+enum class WalkOn { stop, next_line, next_char, moved };
+
+// After a failed try at p of a pattern that begins with a loop over
+// re->leading_atom: past the run of characters that loop took (moved), or
+// next_char when it took none.
+WalkOn skip_leading_run(CompiledRegex* re, const RegexTextOps* ops, RegexPos* p, const char16_t** cur,
+                        const char16_t** prev) {
+    return regex_take_run(ops, re->leading_atom, p, cur, prev) > 0 ? WalkOn::moved : WalkOn::next_char;
+}
 
 // A candidate start at p, judged first by the character every match holds,
 // then tried: stop with the search's result in *result (a match, an error,
 // or 0 when no match can come any more), next_line with the walk moved to
-// the next line's start, or next_char to step past p.
+// the next line's start, moved with it moved past a leading loop's run, or
+// next_char to step past p.
 REGEX_ALWAYS_INLINE WalkOn try_candidate(CompiledRegex* re, const RegexTextOps* ops, RegexPos* p, const char16_t** cur,
                             const char16_t** prev, RegexPos* pos, RegexPos* end, int* result) {
     const int v = required_verdict(re, ops, *p);
@@ -325,6 +343,7 @@ REGEX_ALWAYS_INLINE WalkOn try_candidate(CompiledRegex* re, const RegexTextOps* 
     if (v == REGEX_REQUIRED_MAYBE) {
         *result = try_start(re, ops, *p, *cur, *prev, pos, end);
         if (*result) return WalkOn::stop;
+        if (re->leading_atom) return skip_leading_run(re, ops, p, cur, prev);
     }
     return WalkOn::next_char;
 }
@@ -370,7 +389,7 @@ int scan_search(CompiledRegex* re, const RegexTextOps* ops, RegexPos* pos, Regex
             int r;
             const WalkOn on = try_candidate(re, ops, &p, &cur, &prev, pos, end, &r);
             if (on == WalkOn::stop) return r;
-            if (on == WalkOn::next_line) continue;
+            if (on == WalkOn::next_line || on == WalkOn::moved) continue;
         }
         prev = cur;
         cur = regex_step(ops, &p, cur);
@@ -393,7 +412,7 @@ static int walk_every(CompiledRegex* re, const RegexTextOps* ops, RegexPos* pos,
             int r;
             const WalkOn on = try_candidate(re, ops, &p, &cur, &prev, pos, end, &r);
             if (on == WalkOn::stop) return r;
-            if (on == WalkOn::next_line) continue;
+            if (on == WalkOn::next_line || on == WalkOn::moved) continue;
         }
         if (*cur == 0) return 0;
         prev = cur;

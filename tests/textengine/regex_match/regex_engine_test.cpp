@@ -127,7 +127,8 @@ TEST(RegexStrategy, FirstSetScansAgreeWithAWalk) {
                     {"[ぁんa-c]+b|フ", 0}, {"(?:あ|ん|a|b|x|A|デ)c", 0}, {"\\w+", 0},
                     {"[" + many + "]+", 0}, {"[^" + many + "]", 0}, {"[" + many + "]", REGEX_COMPILE_IWIDTH},
                     {"[^" + many + "]b", REGEX_COMPILE_IWIDTH}, {"ab|ｂａ|フ|c", REGEX_COMPILE_ICASE | REGEX_COMPILE_IWIDTH},
-                    {"デオ|x|ん", 0}, {"[^\\r\\n]+", 0}, {"a+", REGEX_COMPILE_ICASE | REGEX_COMPILE_IWIDTH}};
+                    {"デオ|x|ん", 0}, {"[^\\r\\n]+", 0}, {"a+", REGEX_COMPILE_ICASE | REGEX_COMPILE_IWIDTH},
+                    {"(\\w+)\\s*B", 0}, {"[^ん]*?x", 0}, {"a+$", 0}};
     for (const auto& [p, flags] : patterns) {
         RegexPtr product = compile(p.c_str(), flags);
         RegexPtr plain = compile(p.c_str(), flags);
@@ -136,6 +137,7 @@ TEST(RegexStrategy, FirstSetScansAgreeWithAWalk) {
         plain.get()->run_atom = nullptr;  // the machine itself, too
         plain.get()->alternative_count = 0;
         plain.get()->bulk_steps = false;
+        plain.get()->leading_atom = nullptr;
         for (int round = 0; round < 60; ++round) {
             std::u16string text;
             const int n = int(random() % 90);
@@ -399,9 +401,10 @@ TEST(RegexLines, MatchesAcrossLineEnds) {
 // CR LF, lone CRs and pairs at their ends, as a buffer presents them.
 TEST(RegexLines, ShortcutsAgreeWithThePlainMachine) {
     std::mt19937 random(7);
-    const std::u16string alphabet = u"abxあんフデ\xD83D\xDE00\r\n\n";
+    const std::u16string alphabet = u"abx あんフデ\xD83D\xDE00\r\n\n";
     for (const char* p : {"ab|ん|デフ", "[あ-ん]+", "a.*b", "(.+)ん", "(?s)a.*x", "x[^a]*b", "a.*?b", ".*",
-                          "(b.*)\\n", "(.*)bx", "a.*b[あx]", "(?i).*Ab", "[^x]*あ\\r?$"}) {
+                          "(b.*)\\n", "(.*)bx", "a.*b[あx]", "(?i).*Ab", "[^x]*あ\\r?$", "\\s+$", "(\\w+)\\s*b",
+                          "a*b", "[^x]+?ん", "[あ-ん]*デ", "\\s*(?<=a )x"}) {
         for (int round = 0; round < 80; ++round) {
             std::u16string text;
             const int n = int(random() % 60);
@@ -414,6 +417,7 @@ TEST(RegexLines, ShortcutsAgreeWithThePlainMachine) {
             plain.get()->run_atom = nullptr;
             plain.get()->alternative_count = 0;
             plain.get()->bulk_steps = false;
+            plain.get()->leading_atom = nullptr;
             plain.get()->search = regex_strategy_every;
             EXPECT_EQ(all_host_matches(product.get(), ops), all_host_matches(plain.get(), ops)) << p << " round " << round;
         }

@@ -30,6 +30,7 @@ RegexPtr compile_plain(const std::u16string& p, int flags = 0) {
         re->run_atom = nullptr;
         re->alternative_count = 0;
         re->bulk_steps = false;
+        re->leading_atom = nullptr;
     }
     return RegexPtr(re);
 }
