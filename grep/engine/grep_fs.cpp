@@ -36,12 +36,16 @@ void Reserve(std::string& bytes, std::size_t size) {
     if (size <= bytes.capacity()) return;
     // Half as much again while that is small, so a search whose files grow
     // little by little moves and faults in its buffer a few times only.
-    // A first buffer holds every file read whole at once: growing through
-    // the sizes of a tree's files would move it into fresh memory each
-    // time. Only the pages a file fills are ever touched.
+    // A first buffer holds a small file, and the next one every file read
+    // whole: growing through the sizes of a tree's files would move it into
+    // fresh memory each time. (Small stays below what the allocator maps on
+    // its own, as mapping and unmapping a buffer per thread costs more than
+    // the small files of a tree.)
     constexpr std::size_t kGrowFreely = std::size_t(16) << 20;
-    constexpr std::size_t kFirstBytes = (std::size_t(256) << 10) + 1;
-    const std::size_t more = std::max(bytes.capacity() + bytes.capacity() / 2, kFirstBytes);
+    constexpr std::size_t kSmallBytes = std::size_t(64) << 10;
+    constexpr std::size_t kWholeBytes = (std::size_t(256) << 10) + 1;
+    const std::size_t step = size <= kSmallBytes ? kSmallBytes : kWholeBytes;
+    const std::size_t more = std::max(bytes.capacity() + bytes.capacity() / 2, step);
     bytes.clear();
     bytes.reserve(size < more && more <= kGrowFreely ? more : size);
 #ifdef MADV_HUGEPAGE
