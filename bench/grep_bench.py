@@ -198,13 +198,16 @@ def main():
     make_tree(shapes[0][1], files, 10000)
     make_tree(shapes[1][1], max(files // 10, 1), 100000)
     make_big(shapes[2][1], shapes[0][1], 3, big_bytes)
-    print("note: natively ours opens each file through its folder (openat), on helper threads (taken from the "
-          "25th file of a search on) while the walk keeps that folder open (the last few listed) and else by its "
-          "path, reads a file of over 256 KB in "
+    print("note: natively ours opens each file through its folder (openat), on helper threads while the walk "
+          "keeps that folder open (the last few listed) and else by its path; a first helper is started at the "
+          "25th file of a search, more as the helpers take more files (the k+1-th after 256*k*k), and none stays "
+          "that gets a core only after the worker has searched 32 files alone (the cores are busy); ours reads "
+          "a file of over 256 KB in "
           "blocks of 128 KB cut at line ends when no match can reach beyond its line, and otherwise reads a file "
           "whole into huge pages where the system offers them; the Windows program opens by full path and "
-          "reads every file whole into plain pages. wdev writes the hit lines of well-formed UTF-8 files (found "
-          "by the worker's own thread) as their bytes; sulki's list takes every line decoded.", flush=True)
+          "reads every file whole into plain pages. wdev writes the hit lines of well-formed UTF-8 files as "
+          "their bytes (helpers record them so); sulki's list takes every line decoded. wdev carries its C++ "
+          "runtime, as the Windows programs do.", flush=True)
     for shape, tree in shapes:
         for enc in ("utf8", "sjis"):  # into the page cache, so every run reads from memory
             subprocess.run(["sh", "-c", 'find "$1" -type f -exec cat {} + > /dev/null', "sh",

@@ -117,9 +117,10 @@ struct GrepParams {
     std::u16string messageText;  // out: closing or error message
     int result = GREP_DONE;      // out
     GrepFileSystem* fileSystem = nullptr;  // null on Unix: StdGrepFileSystem(); required on Windows
-    // Threads that read and search files: 0 as many as the machine has
-    // cores (helpers start only once a tree proves large), 1 the worker's
-    // own alone. The result lines are the same either way.
+    // Threads that read and search files: 0 up to as many as the machine
+    // has cores (helpers start only as a tree proves large, and while cores
+    // are free), 1 the worker's own alone, more that many from the search's
+    // 25th file on. The result lines are the same either way.
     int threads = 0;
 };
 

@@ -1,7 +1,9 @@
 #include "grep/engine/grep_ordered_files.h"
 
 #include <algorithm>
+#include <string_view>
 #include <system_error>
+#include <type_traits>
 
 #include "grep/engine/grep_prefilter.h"
 #include "textengine/regex/regex.h"
@@ -29,6 +31,12 @@ constexpr unsigned kMostHelpers = 8;
 constexpr std::size_t kWakeForFiles = 16;
 // How many entries on the worker waits for when it must wait.
 constexpr std::size_t kWakeAfter = 32;
+// Helper k + 1 starts once the helpers have taken k * k times this many
+// files.
+constexpr std::size_t kRampFiles = 256;
+// Files the worker may search alone between a helper's start and its first
+// run for the helper to stay.
+constexpr std::size_t kLateFiles = 32;
 
 void Write(GrepParams& p, const std::u16string& text) {
     if (p.resultView) p.resultView->Append(text);
@@ -82,7 +90,10 @@ void SetGrepMessage(GrepParams& p, std::u16string text) {
 GrepOrderedFiles::GrepOrderedFiles(GrepParams& p, GrepFileSystem& fs, CompiledRegex* pattern, int regexFlags,
                                    const GrepPrefilter* prefilter)
     : p_(p), fs_(fs), pattern_(pattern), regexFlags_(regexFlags), prefilter_(prefilter) {
-    mayHelp_ = pattern_.Present() && p.threads != 1 && fs.ReadsOnAnyThread() && std::thread::hardware_concurrency() > 1;
+    takesUtf8_ = p.resultView && p.resultView->TakesUtf8();
+    const unsigned cores = std::thread::hardware_concurrency();
+    mostHelpers_ = p.threads > 1 ? std::size_t(p.threads - 1) : std::min(cores > 1 ? cores - 1 : 1u, kMostHelpers);
+    mayHelp_ = pattern_.Present() && p.threads != 1 && fs.ReadsOnAnyThread() && cores > 1;
 }
 
 GrepOrderedFiles::~GrepOrderedFiles() {
@@ -111,13 +122,30 @@ void GrepOrderedFiles::WakeHelperForMore() {
 int GrepOrderedFiles::File(const std::u16string& path) {
     if (helpers_.empty()) {
         if (!mayHelp_ || ++files_ <= kFilesBeforeHelpers) return SearchHere(path);
-        StartHelpers();
+        spare_.reserve(kRing);  // records never outnumber the ring's places
+        StartHelpers(p_.threads > 1 ? mostHelpers_ : 1);
         if (helpers_.empty()) {
             mayHelp_ = false;
             return SearchHere(path);
         }
+    } else {
+        MoreHelpers();
     }
     return Add(kFile, path);
+}
+
+// One more helper once the helpers have taken enough files to pay for it:
+// a thread's start, the memory it first touches and the wakes between
+// threads cost more than a small tree's files, so each new helper waits
+// for more files than the last. None while the last one started has not
+// begun to run, once one began too late (the cores are busy elsewhere),
+// while one sleeps, or while few files wait unclaimed.
+void GrepOrderedFiles::MoreHelpers() {
+    const std::size_t k = helpers_.size();
+    if (k >= mostHelpers_ || p_.threads != 0 || late_ || running_.load() < k || idle_.load() > 0) return;
+    const std::size_t claimed = claim_.load();
+    if (claimed < kRampFiles * k * k || end_.load() - claimed < kWakeForFiles) return;
+    StartHelpers(1);
 }
 
 int GrepOrderedFiles::FolderStatus(const std::u16string& folder) {
@@ -167,7 +195,17 @@ int GrepOrderedFiles::Drain(std::size_t keep) {
             std::size_t unclaimed = front_;
             if (claim_.compare_exchange_strong(unclaimed, front_ + 1)) {
                 e.redo = true;  // every helper is busy: search it here
+                ++workerFiles_;
             } else {
+                // A helper has the front file: rather than wait for it,
+                // record a later one as a helper would.
+                MoreHelpers();
+                std::size_t later;
+                if (ahead_.load() <= kAheadUnits && Claim(later)) {
+                    ++workerFiles_;
+                    RecordFile(later, GrepFileJob{fs_, p_.encoding, pattern_, prefilter_, scratch_});
+                    continue;
+                }
                 // Waking for each file would cost more than searching it:
                 // wait for a file further on, when a helper has it, and
                 // then write all that is done before it.
@@ -202,10 +240,16 @@ int GrepOrderedFiles::WriteOut(Entry& e) {
     int result = e.result;
     if (!e.redo && p_.progress) p_.progress->SetStatus(2, FileStatus(e.path));
     if (record) {
-        for (std::size_t i = 0, from = 0; !e.redo && i < record->ends.size(); ++i) {
-            line_.assign(record->lines, from, record->ends[i] - from);
-            from = record->ends[i];
-            Write(p_, line_);
+        for (std::size_t i = 0, from = 0, fromBytes = 0; !e.redo && i < record->ends.size(); ++i) {
+            if (record->inBytes[i]) {
+                p_.resultView->AppendUtf8(
+                    std::string_view(record->bytes.data() + fromBytes, record->ends[i] - fromBytes));
+                fromBytes = record->ends[i];
+            } else {
+                line_.assign(record->lines, from, record->ends[i] - from);
+                from = record->ends[i];
+                Write(p_, line_);
+            }
             if (record->hits[i]) {
                 ++p_.hitCount;
                 if (GrepPoll(p_) != GREP_DONE) {
@@ -214,7 +258,7 @@ int GrepOrderedFiles::WriteOut(Entry& e) {
                 }
             }
         }
-        const std::size_t units = record->lines.size();
+        const std::size_t units = record->Size();
         GiveBack(std::move(record));
         // Helpers held back by the records waiting may go on.
         if (ahead_.fetch_sub(units) > kAheadUnits / 4 && ahead_.load() <= kAheadUnits / 4 && idle_.load() > 0)
@@ -244,17 +288,23 @@ std::unique_ptr<GrepOrderedFiles::Record> GrepOrderedFiles::TakeRecord() {
     // Room for a few hits at once: grown unit by unit, a record would move
     // through fresh memory several times on its first file.
     auto record = std::make_unique<Record>();
-    record->lines.reserve(kFreshRecordUnits);
+    if (takesUtf8_)
+        record->bytes.reserve(kFreshRecordUnits);
+    else
+        record->lines.reserve(kFreshRecordUnits);
     record->ends.reserve(kFreshRecordLines);
     record->hits.reserve(kFreshRecordLines);
+    record->inBytes.reserve(kFreshRecordLines);
     return record;
 }
 
 void GrepOrderedFiles::GiveBack(std::unique_ptr<Record> record) {
     if (!record) return;
     record->lines.clear();
+    record->bytes.clear();
     record->ends.clear();
     record->hits.clear();
+    record->inBytes.clear();
     std::lock_guard<std::mutex> lock(spareMutex_);
     spare_.push_back(std::move(record));
 }
@@ -267,15 +317,13 @@ int GrepOrderedFiles::SearchHere(const std::u16string& path) {
     return result;
 }
 
-void GrepOrderedFiles::StartHelpers() {
-    spare_.reserve(kRing);  // records never outnumber the ring's places
-    const unsigned cores = std::thread::hardware_concurrency();
-    const unsigned count = std::min(cores > 1 ? cores - 1 : 1u, kMostHelpers);
-    for (unsigned i = 0; i < count; ++i) {
+void GrepOrderedFiles::StartHelpers(std::size_t count) {
+    for (std::size_t i = 0; i < count && helpers_.size() < mostHelpers_; ++i) {
         try {
-            helpers_.emplace_back([this] { Help(); });
+            helpers_.emplace_back([this, startedAt = workerFiles_.load()] { Help(startedAt); });
         } catch (const std::system_error&) {
-            break;  // fewer helpers, or none: the worker searches the rest
+            mostHelpers_ = helpers_.size();  // fewer helpers, or none: the worker searches the rest
+            break;
         }
     }
 }
@@ -300,26 +348,53 @@ public:
         if (owner_.stop_ || !Record(line, true)) return GREP_CANCELLED;
         return GREP_DONE;
     }
+    bool TakesUtf8() const override { return owner_.takesUtf8_; }
+    int HitUtf8(std::string_view line) override {
+        if (owner_.stop_ || !Record(line, true)) return GREP_CANCELLED;
+        return GREP_DONE;
+    }
     void Error(const std::u16string& line) override { Record(line, false); }
 
 private:
-    bool Record(const std::u16string& line, bool hit) {
+    // Appends line to the record's text of its kind; false when the
+    // record would outgrow its bound.
+    template <class Text>
+    bool Record(const Text& line, bool hit) {
         if (!entry_.record) entry_.record = owner_.TakeRecord();
         GrepOrderedFiles::Record& r = *entry_.record;
-        if (entry_.redo || r.lines.size() + line.size() > kRecordUnits) {
+        if (entry_.redo || r.Size() + line.size() > kRecordUnits) {
             entry_.redo = true;
             return false;
         }
-        r.lines += line;
-        r.ends.push_back(r.lines.size());
+        constexpr bool inBytes = std::is_same_v<Text, std::string_view>;
+        auto& text = [&]() -> auto& {
+            if constexpr (inBytes)
+                return r.bytes;
+            else
+                return r.lines;
+        }();
+        text += line;
+        r.ends.push_back(text.size());
         r.hits.push_back(hit);
+        r.inBytes.push_back(inBytes);
         return true;
     }
     GrepOrderedFiles& owner_;
     Entry& entry_;
 };
 
-void GrepOrderedFiles::Help() {
+// startedAt: the files the worker had searched itself when the helper was
+// started.
+void GrepOrderedFiles::Help(std::size_t startedAt) {
+    // A helper that gets a core only after the worker has searched a good
+    // many files alone would take turns with other programs' threads for
+    // the cores, and the worker would wait for the files it holds: the
+    // worker goes on alone.
+    if (p_.threads == 0 && workerFiles_.load() - startedAt > kLateFiles) {
+        late_ = true;
+        return;
+    }
+    ++running_;
     GrepPattern pattern(p_.searchText, p_.regularExpression, regexFlags_);
     GrepScratch scratch;
     const GrepFileJob job{fs_, p_.encoding, pattern, prefilter_, scratch};
@@ -335,18 +410,23 @@ void GrepOrderedFiles::Help() {
             continue;
         }
         WakeHelperForMore();
-        Entry& e = ring_[n % kRing];
-        RecordSink sink(*this, e);
-        int result;
-        try {
-            result = SearchGrepFile(e.path, job, sink);
-        } catch (...) {  // recording or compiling ran out of memory: the worker tries again
-            e.redo = true;
-            result = GREP_CANCELLED;
-        }
-        e.result = result;
-        if (e.record) ahead_ += e.record->lines.size();
-        e.state.store(kDone);
+        RecordFile(n, job);
         if (waitFor_.load() == n) Wake(done_, false);
     }
+}
+
+// Searches file n (claimed) into its entry's record and marks it done.
+void GrepOrderedFiles::RecordFile(std::size_t n, const GrepFileJob& job) {
+    Entry& e = ring_[n % kRing];
+    RecordSink sink(*this, e);
+    int result;
+    try {
+        result = SearchGrepFile(e.path, job, sink);
+    } catch (...) {  // recording or compiling ran out of memory: the worker tries again
+        e.redo = true;
+        result = GREP_CANCELLED;
+    }
+    e.result = result;
+    if (e.record) ahead_ += e.record->Size();
+    e.state.store(kDone);
 }

@@ -50,9 +50,12 @@ private:
     // and keep their memory, so a long search reuses the few that are warm
     // instead of growing (and faulting in) fresh strings for every file.
     struct Record {
-        std::u16string lines;
-        std::vector<std::size_t> ends;
+        std::u16string lines;  // lines as decoded text
+        std::string bytes;     // hit lines in a UTF-8 file's own bytes, for a view that takes them
+        std::vector<std::size_t> ends;  // where each line ends in lines or bytes
         std::vector<bool> hits;
+        std::vector<bool> inBytes;
+        std::size_t Size() const { return lines.size() + bytes.size(); }
     };
     // A place in the ring of files met but not yet written.
     struct Entry {
@@ -75,8 +78,10 @@ private:
     int WriteOut(Entry& e);
     int SearchHere(const std::u16string& path);
     const std::u16string& FileStatus(const std::u16string& path);
-    void StartHelpers();
-    void Help();
+    void StartHelpers(std::size_t count);
+    void MoreHelpers();
+    void Help(std::size_t startedAt);
+    void RecordFile(std::size_t n, const GrepFileJob& job);
     bool Claim(std::size_t& number);
     void Wake(std::condition_variable& cv, bool all);
     void WakeHelperForMore();
@@ -90,6 +95,7 @@ private:
     const GrepPrefilter* prefilter_;
     GrepScratch scratch_;
     bool mayHelp_ = false;
+    bool takesUtf8_ = false;
     int files_ = 0;
     std::u16string line_;
     std::u16string status_;  // the file's progress line
@@ -113,6 +119,10 @@ private:
     std::atomic<int> idle_{0};
     std::atomic<std::size_t> waitFor_{~std::size_t(0)};
     std::vector<std::thread> helpers_;
+    std::size_t mostHelpers_ = 0;
+    std::atomic<std::size_t> running_{0};  // helpers that have begun to run
+    std::atomic<std::size_t> workerFiles_{0};  // files of the ring the worker searched itself
+    std::atomic<bool> late_{false};  // a helper began to run too late, and left
     // Written records waiting to be taken again, the last given back on top.
     std::mutex spareMutex_;
     std::vector<std::unique_ptr<Record>> spare_;

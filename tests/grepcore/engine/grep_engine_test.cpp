@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "textengine/kanjicode.h"
@@ -365,14 +370,19 @@ protected:
     ScriptedProgress progress;
 };
 
+// 0: helpers as the search grows; 2: one helper beside the worker, which
+// records later files itself while the helper has the front one; 8: many.
 TEST_F(GrepOnThreads, WriteWhatOneThreadWrites) {
     for (const char16_t* text : {u"hit", u"miss", u"nothing"}) {
-        const Result one = RunWith(1, text), many = RunWith(0, text);
-        EXPECT_EQ(many.result, GREP_DONE);
-        EXPECT_EQ(many.output, one.output) << U8(text);
-        EXPECT_EQ(many.message, one.message);
-        EXPECT_EQ(many.status, one.status);
-        EXPECT_EQ(many.hits, one.hits);
+        const Result one = RunWith(1, text);
+        for (int threads : {0, 2, 3, 8}) {
+            const Result many = RunWith(threads, text);
+            EXPECT_EQ(many.result, GREP_DONE);
+            EXPECT_EQ(many.output, one.output) << U8(text) << " on " << threads;
+            EXPECT_EQ(many.message, one.message);
+            EXPECT_EQ(many.status, one.status);
+            EXPECT_EQ(many.hits, one.hits);
+        }
     }
     const std::string output = RunWith(0, u"hit").output;
     EXPECT_NE(output.find("Error C:\\d\\f0\\f0.txt: "), std::string::npos);
@@ -415,6 +425,97 @@ TEST_F(GrepOnThreads, FilesOfManyHitsWriteWhatOneThreadWrites) {
     const std::string part = Output();
     EXPECT_GT(part.size(), std::size_t(40000));
     EXPECT_EQ(one.output.compare(0, part.size(), part), 0);
+}
+
+// Holds the worker at a read (once helpers run) until a helper reads, and
+// that helper's first read until the worker has read a few files more (each
+// at most a while); counts every file's reads.
+class HeldUpFileSystem : public FakeFileSystem {
+public:
+    bool ReadFile(const std::u16string& path, std::string& bytes, std::u16string& reason) override {
+        std::unique_lock<std::mutex> lock(mutex_);
+        ++reads[path];
+        if (std::this_thread::get_id() == worker) {
+            ++workerReads_;
+            changed_.notify_all();
+            if (hold && workerReads_ == kHoldWorkerAt)
+                helperCameInTime = changed_.wait_for(lock, kBound, [&] { return helperReads_ > 0; });
+        } else if (helperReads_++ == 0) {
+            changed_.notify_all();
+            const int until = workerReads_ + kWorkerReads;
+            helperLetGoInTime = changed_.wait_for(lock, kBound, [&] { return workerReads_ >= until; });
+        }
+        lock.unlock();
+        return FakeFileSystem::ReadFile(path, bytes, reason);
+    }
+    void Restart() {
+        reads.clear();
+        workerReads_ = helperReads_ = 0;
+    }
+    bool hold = false;  // set when the search has a helper
+    std::thread::id worker = std::this_thread::get_id();
+    std::map<std::u16string, int> reads;
+    bool helperCameInTime = false;
+    bool helperLetGoInTime = false;
+
+private:
+    static constexpr int kHoldWorkerAt = 30;  // helpers start at the 25th file
+    static constexpr int kWorkerReads = 20;
+    static constexpr std::chrono::seconds kBound{20};
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int workerReads_ = 0;
+    int helperReads_ = 0;
+};
+
+// A helper held up on the file at the front does not hold the search up:
+// the worker records the files after it meanwhile. Every file is read once
+// (but the one whose hits outgrow a record, which is searched again), and
+// the lines come out as one thread writes them, also to a view taking
+// UTF-8 hit lines as their bytes (and the others, with a NUL or malformed
+// bytes, decoded).
+TEST_F(GrepOnThreads, AHelperHeldUpOnAFileHoldsNothingElseUp) {
+    using namespace std::string_literals;
+    HeldUpFileSystem held;
+    held.readsOnAnyThread = true;
+    for (const char16_t* folder : {u"C:\\d", u"C:\\d\\f0", u"C:\\d\\f1"}) held.AddFolder(folder);
+    for (int i = 0; i < 200; ++i) {
+        std::string text = "x\n";
+        for (int line = 0; line < i % 5; ++line) text += line % 2 ? "a hit \xe8\xa8\xad\n" : "miss\n";
+        if (i % 40 == 7) text = "a hit\0nul\n\xff a hit\n\xe3\x81 hit\n"s;
+        held.AddFile(std::u16string(i % 2 ? u"C:\\d\\f1\\" : u"C:\\d\\f0\\") + char16_t(u'a' + i % 26) +
+                         char16_t(u'0' + i / 26) + u".txt",
+                     text);
+    }
+    std::string many;
+    for (int line = 0; line < 20000; ++line) many += "hit\n";
+    const std::u16string manyPath = u"C:\\d\\f1\\many.txt";
+    held.AddFile(manyPath, many);
+    params.fileSystem = &held;
+
+    Utf8RecordingOutput one8, many8;
+    params.resultView = &one8;
+    const Result one = RunWith(1, u"hit");
+    held.Restart();
+    held.hold = true;
+    params.resultView = &many8;
+    const Result more = RunWith(2, u"hit");
+
+    EXPECT_TRUE(held.helperCameInTime);
+    EXPECT_TRUE(held.helperLetGoInTime);
+    EXPECT_EQ(more.result, GREP_DONE);
+    EXPECT_EQ(many8.bytes_, one8.bytes_);
+    EXPECT_EQ(many8.utf8Lines_, one8.utf8Lines_);
+    EXPECT_GT(one8.utf8Lines_, 100);
+    EXPECT_NE(one8.bytes_.find("a hit nul"), std::string::npos);
+    EXPECT_EQ(more.status, one.status);
+    EXPECT_EQ(more.hits, one.hits);
+    EXPECT_EQ(held.reads.size(), 201u);
+    for (const auto& [path, count] : held.reads) {
+        if (path != manyPath) {
+            EXPECT_EQ(count, 1) << U8(path);
+        }
+    }
 }
 
 TEST_F(GrepOnThreads, CancelKeepsTheLinesBeforeItInOrder) {
