@@ -1,20 +1,30 @@
-// The text buffer's line store against a plain list of lines: random loads,
-// edits, line commands, undos, redos and saves, with the texts, the line
-// count and every saved byte compared after each step.
+// The text buffer's line store against a plain list of lines: random loads
+// (now and then with lines past 4,096 and 65,536 units), edits, line
+// commands, replace-all exchanges, line-run deletions, bookmarks, undos, redos
+// and saves. After each step the lines it can have touched (and their
+// neighbours, the ends and one probe line), the counts, the caret and the
+// modified state are compared; after undo, redo and save, and at the end of an
+// input, every line with its modified mark and bookmark, and the saved bytes.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <numeric>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "textengine/bytestream.h"
 #include "textengine/duplicate_lines.h"
 #include "textengine/edit_data.h"
 
-namespace {
+// The model's own branches are no guide to the store's faults, and tracing
+// them per unit would cost more than the store's work.
+#define MODEL_CODE __attribute__((no_sanitize("coverage")))
 
-using Lines = std::vector<std::u16string>;
+namespace {
 
 [[noreturn]] void Fail() { std::abort(); }
 void Check(bool ok) {
@@ -54,46 +64,41 @@ private:
     std::size_t m_at = 0;
 };
 
-// Lines split at CR LF, CR or LF, as loading and inserting split them.
-Lines Split(const std::u16string& text) {
-    Lines lines(1);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i];
-        if (c == u'\r' || c == u'\n') {
-            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-            lines.emplace_back();
-        } else {
-            lines.back() += c;
-        }
-    }
-    return lines;
-}
+using Texts = std::vector<std::u16string>;
 
-std::u16string Join(const Lines& lines, const std::u16string& end) {
-    std::u16string s;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i) s += end;
-        s += lines[i];
+// Lines split at CR LF, CR or LF, as loading and inserting split them.
+MODEL_CODE Texts Split(const std::u16string& text) {
+    Texts lines;
+    const char16_t* p = text.data();
+    const std::size_t n = text.size();
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const char16_t c = p[i];
+        if (c != u'\r' && c != u'\n') continue;
+        lines.emplace_back(p + start, i - start);
+        if (c == u'\r' && i + 1 < n && p[i + 1] == u'\n') ++i;
+        start = i + 1;
     }
-    return s;
+    lines.emplace_back(p + start, n - start);
+    return lines;
 }
 
 bool HasPairs(const std::u16string& s) {
     return std::any_of(s.begin(), s.end(), [](char16_t c) { return c >= 0xD800 && c < 0xE000; });
 }
 
-// The bytes of text in code, as the editor writes them.
-std::string Encode(const std::u16string& text, KanjiCode code) {
-    std::string out;
-    if (code == KanjiCode::Unicode) out = "\xFF\xFE";
-    if (code == KanjiCode::UTF8) out = "\xEF\xBB\xBF";
+// The bytes of text in code, as the editor writes them, appended to out.
+MODEL_CODE void Encode(const std::u16string& text, KanjiCode code, std::string& out) {
+    if (code == KanjiCode::Unicode || code == KanjiCode::UnicodeNoSig) {
+        for (const char16_t c : text) {
+            const char bytes[2] = {char(c & 0xFF), char(c >> 8)};
+            out.append(bytes, 2);
+        }
+        return;
+    }
+    out.reserve(out.size() + text.size() * 3);
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char16_t c = text[i];
-        if (code == KanjiCode::Unicode || code == KanjiCode::UnicodeNoSig) {
-            out += char(c & 0xFF);
-            out += char(c >> 8);
-            continue;
-        }
         if (c >= 0xD800 && c < 0xDC00) {
             ++i;  // the pair is one character
             if (IsUTF8Code(code)) {
@@ -111,7 +116,12 @@ std::string Encode(const std::u16string& text, KanjiCode code) {
             out += IsUTF8Code(code) ? "\xE6\xBC\xA2" : code == KanjiCode::SJIS ? "\x8A\xBF" : "\xB4\xC1";
         }
     }
-    return out;
+}
+
+std::string Signature(KanjiCode code) {
+    if (code == KanjiCode::Unicode) return "\xFF\xFE";
+    if (code == KanjiCode::UTF8) return "\xEF\xBB\xBF";
+    return {};
 }
 
 constexpr KanjiCode kCodes[] = {KanjiCode::SJIS, KanjiCode::EUC, KanjiCode::UTF8NoSig, KanjiCode::UTF8,
@@ -119,85 +129,300 @@ constexpr KanjiCode kCodes[] = {KanjiCode::SJIS, KanjiCode::EUC, KanjiCode::UTF8
 constexpr LineEndType kEnds[] = {LineEndType::CRLF, LineEndType::LF, LineEndType::CR};
 const char16_t* const kEndText[] = {u"\r\n", u"\n", u"\r"};
 
-void Compare(const CEditData& data, const Lines& model) {
-    Check(data.GetLineCount() == int(model.size()));
+// The editor's own way to set a bookmark (the view's bookmark command).
+void ToggleBookmark(CEditData& data, int line) { data.GetLine(line)->flags ^= CEditLine::FlagBookmark; }
+
+// One line of the model: its text, the serial of the undo group that first
+// changed it since the last save or load (-1: unmodified), and its bookmark
+// (-1: not known, as after an edit that rebuilt it; then taken from the
+// store and followed from there on).
+struct Line {
+    std::u16string text;
+    int mark = -1;
+    signed char bookmark = 0;
+};
+
+// Lines before..before+was.size() of the text before a change became now.
+struct Range {
+    int before;
+    Texts was, now;
+};
+
+// One undo group: line ranges replaced (ascending, disjoint) or lines
+// permuted (slot i of first.. takes the line that was at first+order[i]).
+struct Group {
+    int serial = 0;
+    std::vector<Range> ranges;
+    bool keepsRecords = false;  // the lines keep their records (a replace-all exchange)
+    int first = -1;
+    std::vector<int> order;
+};
+
+enum Direction { kDo = 0, kUndo = 1, kRedo = 2 };
+
+class Model {
+public:
+    std::vector<Line> lines{1};
     long long chars = 0;
-    for (std::size_t i = 0; i < model.size(); ++i) {
-        const int n = data.GetLineLength(int(i));
-        Check(n == int(model[i].size()));
-        const char16_t* text = data.GetLineText(int(i));
-        Check(std::u16string(text, std::size_t(n)) == model[i] && text[n] == 0);
-        chars += n;
+    int saved = 0;
+    std::vector<Group> undo, redo;
+    // Lines a step touched (first, count) in the text after it; checked with
+    // their neighbours.
+    std::vector<std::pair<int, int>> touched;
+    bool checkAll = false;
+
+    int Current() const { return undo.empty() ? 0 : undo.back().serial; }
+    bool Modified() const { return Current() != saved; }
+    const std::u16string& Text(int i) const { return lines[std::size_t(i)].text; }
+    int Count() const { return int(lines.size()); }
+
+    void Load(Texts texts) {
+        lines.clear();
+        chars = 0;
+        for (auto& t : texts) {
+            chars += static_cast<long long>(t.size());
+            lines.push_back(Line{std::move(t), -1, 0});
+        }
+        undo.clear();
+        redo.clear();
+        m_serial = saved = 0;
+        checkAll = true;
     }
-    Check(data.GetCharCount() == chars);
-    Check(data.GetLineLength(int(model.size())) == 0 && data.GetLineLength(-1) == 0);
+    void Saved() {
+        for (Line& l : lines) l.mark = -1;
+        saved = Current();
+        checkAll = true;
+    }
+    // A new undo group: ranges or order filled in by the caller.
+    void Do(Group g) {
+        g.serial = ++m_serial;
+        redo.clear();
+        Apply(g, kDo);
+        undo.push_back(std::move(g));
+    }
+    bool Undo() { return Replay(undo, redo, kUndo); }
+    bool Redo() { return Replay(redo, undo, kRedo); }
+
+private:
+    // How the store marks a line a replay or an edit of group s touches.
+    void Mark(Line& l, Direction d, int s) const {
+        if (d == kDo) {
+            if (l.mark == -1) l.mark = s;
+            return;
+        }
+        const bool away = d == kUndo ? saved >= s : saved < s;
+        if (away) {
+            if (l.mark == -1) l.mark = s;
+        } else if (l.mark == s) {
+            l.mark = -1;
+        }
+    }
+
+    // Undo or redo: the last group of from is replayed and kept in to.
+    bool Replay(std::vector<Group>& from, std::vector<Group>& to, Direction d) {
+        if (from.empty()) return false;
+        Apply(from.back(), d);
+        to.push_back(std::move(from.back()));
+        from.pop_back();
+        checkAll = true;
+        return true;
+    }
+
+    void Apply(const Group& g, Direction d) {
+        if (g.first >= 0) {
+            const std::size_t n = g.order.size();
+            std::vector<int> order = g.order;
+            if (d == kUndo)
+                for (std::size_t i = 0; i < n; ++i) order[std::size_t(g.order[i])] = int(i);
+            std::vector<Line> old(lines.begin() + g.first, lines.begin() + g.first + long(n));
+            for (std::size_t i = 0; i < n; ++i) {
+                Line& l = lines[std::size_t(g.first) + i] = std::move(old[std::size_t(order[i])]);
+                if (order[i] != int(i)) Mark(l, d, g.serial);
+            }
+            touched.emplace_back(g.first, int(n));
+            return;
+        }
+        int delta = 0;
+        for (const Range& r : g.ranges) {
+            const Texts& from = d == kUndo ? r.now : r.was;
+            const Texts& to = d == kUndo ? r.was : r.now;
+            const int at = r.before + (d == kUndo ? 0 : delta);
+            // The first line keeps its record where the range had lines
+            // before and after; the rest are new.
+            const bool keep = !from.empty() && !to.empty();
+            const Line first = keep ? lines[std::size_t(at)] : Line{};
+            for (int i = 0; i < int(from.size()); ++i) chars -= static_cast<long long>(from[std::size_t(i)].size());
+            std::vector<Line> made;
+            for (const std::u16string& t : to) {
+                chars += static_cast<long long>(t.size());
+                made.push_back(Line{t, -1, -1});
+            }
+            if (keep) {
+                made[0].mark = first.mark;
+                if (g.keepsRecords) made[0].bookmark = first.bookmark;
+            }
+            for (Line& l : made) Mark(l, d, g.serial);
+            lines.erase(lines.begin() + at, lines.begin() + at + long(from.size()));
+            lines.insert(lines.begin() + at, std::make_move_iterator(made.begin()), std::make_move_iterator(made.end()));
+            touched.emplace_back(at, int(to.size()));
+            if (d != kUndo) delta += int(to.size()) - int(from.size());
+        }
+    }
+
+    int m_serial = 0;
+};
+
+// One line of the store against the model: text, length, terminator,
+// modified mark and (where known) bookmark; an unknown bookmark is taken.
+MODEL_CODE void CheckLine(const CEditData& data, Model& model, int i) {
+    Line& l = model.lines[std::size_t(i)];
+    const int n = data.GetLineLength(i);
+    Check(n == int(l.text.size()));
+    const char16_t* text = data.GetLineText(i);
+    Check(std::memcmp(text, l.text.data(), std::size_t(n) * sizeof(char16_t)) == 0 && text[n] == 0);
+    Check(data.IsLineModified(i) == (l.mark != -1));
+    const bool marked = data.GetLineFlags(i, CEditLine::FlagBookmark) != 0;
+    if (l.bookmark < 0) l.bookmark = marked;
+    Check(marked == (l.bookmark != 0));
+}
+
+// What a step can have changed, or everything after undo, redo, save and
+// load. probe is one more line to look at (any step may wreck any line).
+MODEL_CODE void Compare(const CEditData& data, Model& model, unsigned probe) {
+    const int count = model.Count();
+    Check(data.GetLineCount() == count);
+    Check(data.GetCharCount() == model.chars);
+    Check(data.IsModified() == model.Modified());
+    Check(data.GetLineLength(count) == 0 && data.GetLineLength(-1) == 0);
+    if (model.checkAll) {
+        for (int i = 0; i < count; ++i) CheckLine(data, model, i);
+    } else {
+        for (const auto& [first, n] : model.touched) {
+            const int from = std::max(first - 1, 0), to = std::min(first + n, count - 1);
+            for (int i = from; i <= to; ++i) CheckLine(data, model, i);
+        }
+        CheckLine(data, model, 0);
+        CheckLine(data, model, count - 1);
+        CheckLine(data, model, int(probe % unsigned(count)));
+    }
+    model.touched.clear();
+    model.checkAll = false;
 }
 
 // A position in the model, never between the halves of a pair.
-EditPos Pick(Input& in, const Lines& model) {
-    const int line = in.Below(int(model.size()));
-    const std::u16string& s = model[std::size_t(line)];
+EditPos Pick(Input& in, const Model& model) {
+    const int line = in.Below(model.Count());
+    const std::u16string& s = model.Text(line);
     int column = in.Below(int(s.size()) + 1);
     if (column > 0 && column < int(s.size()) && s[std::size_t(column)] >= 0xDC00 && s[std::size_t(column)] < 0xE000)
         --column;
     return {column, line};
 }
 
-// The model's text with from..to (ordered) replaced by text.
-Lines Replaced(const Lines& model, EditPos from, EditPos to, const std::u16string& text) {
-    const std::u16string& first = model[std::size_t(from.line)];
-    const std::u16string& last = model[std::size_t(to.line)];
-    Lines middle = Split(first.substr(0, std::size_t(from.column)) + text + last.substr(std::size_t(to.column)));
-    Lines out(model.begin(), model.begin() + from.line);
-    out.insert(out.end(), middle.begin(), middle.end());
-    out.insert(out.end(), model.begin() + to.line + 1, model.end());
-    return out;
+// The group that replaces from..to (ordered) by text.
+Group Replacing(const Model& model, EditPos from, EditPos to, const std::u16string& text) {
+    Range r{from.line, {}, {}};
+    for (int i = from.line; i <= to.line; ++i) r.was.push_back(model.Text(i));
+    r.now = Split(r.was.front().substr(0, std::size_t(from.column)) + text + r.was.back().substr(std::size_t(to.column)));
+    Group g;
+    g.ranges.push_back(std::move(r));
+    return g;
 }
 
-// Undo or redo in the model: the text goes back to the last one kept in
-// from, and the one it leaves is kept in to.
-void Replay(std::vector<Lines>& from, std::vector<Lines>& to, Lines& model) {
-    if (from.empty()) return;
-    to.push_back(std::move(model));
-    model = std::move(from.back());
-    from.pop_back();
+// Where the caret stands after text was inserted at at.
+EditPos AfterInsert(EditPos at, const std::u16string& text) {
+    const Texts pieces = Split(text);
+    if (pieces.size() == 1) return {at.column + int(text.size()), at.line};
+    return {int(pieces.back().size()), at.line + int(pieces.size()) - 1};
+}
+
+// The text to load: pieces from the input, now and then repeated into many
+// lines or into one line just short of, at or just past 4,096 or 65,536 units
+// (the store's block and length boundaries).
+MODEL_CODE std::u16string LoadText(Input& in) {
+    std::u16string text = in.Text(true);
+    // Zero (what an input that ran out reads) takes the short text as it is.
+    switch (in.Below(8)) {
+    case 6: {  // many decoder reads; rarely more than one block of text
+        std::u16string piece = text + u"\r\n";
+        const bool large = in.Below(16) == 15;
+        // Pieces long for their line count: what the checks cost goes by lines.
+        const std::size_t breaks = Split(piece).size() - 1, least = breaks * (large ? 40 : 16);
+        if (piece.size() < least) piece.insert(0, least - piece.size(), u'a');
+        const std::size_t units = large ? 150000 : std::size_t(in.Below(16)) * 1024;
+        text.reserve(text.size() + units + piece.size());
+        for (std::size_t i = 0; i <= units / piece.size(); ++i) text += piece;
+        break;
+    }
+    case 7: {
+        std::u16string unit = in.Text(false);
+        if (unit.empty()) unit = u"a";
+        const std::size_t length = std::size_t((in.Below(4) == 3 ? 65536 : 4096) + in.Below(5) - 2);
+        std::u16string line;
+        line.reserve(length + unit.size());
+        while (line.size() < length) line += unit;
+        line.resize(length);
+        if (line.back() >= 0xD800 && line.back() < 0xDC00) line.pop_back();  // no half pair
+        const std::size_t at = std::size_t(in.Below(int(text.size()) + 1));
+        if (at > 0 && at < text.size() && text[at] >= 0xDC00 && text[at] < 0xE000) break;
+        text.insert(at, line + u"\n");
+        break;
+    }
+    default:
+        break;
+    }
+    return text;
+}
+
+// Saves in code and compares the bytes with the model's text.
+MODEL_CODE void CheckSave(CEditData& data, const Model& model, KanjiCode code, int end) {
+    CMemoryStream out;
+    TextLossReport loss;
+    Check(data.Save(out, code, kEnds[end], &loss));
+    std::string want = Signature(code);
+    for (int i = 0; i < model.Count(); ++i) {
+        if (i) Encode(kEndText[end], code, want);
+        Encode(model.Text(i), code, want);
+    }
+    Check(out.Bytes() == want);
+    Check(!data.IsModified());
 }
 
 }  // namespace
+
+// Every input loads, edits and frees texts of up to a few hundred kilobytes:
+// with the default quarantine (256 MB) nearly every block is fresh memory
+// faulted in anew, which cost more than the work itself. 32 MB still holds
+// the blocks of many inputs.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=32"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size) {
     Input in(bytes, size);
     CEditData data;
     data.SetUndoUnlimited();
-    Lines model(1);
-    // Texts before each undo step still to undo, and after each step undone.
-    std::vector<Lines> undo, redo;
-    auto changed = [&](Lines next) {
-        undo.push_back(std::move(model));
-        redo.clear();
-        model = std::move(next);
-    };
+    Model model;
+    unsigned probe = 0;
     for (int step = 0; step < 64 && !in.Done(); ++step) {
-        switch (in.Below(11)) {
-        case 0: {  // load, now and then a text long enough for many reads
+        // Most inputs start with a loaded file; later loads are rare (each
+        // takes the store a fresh block of a quarter megabyte).
+        int op = in.Below(step == 0 ? 4 : 40);
+        if (step == 0) op = op == 0 ? 1 + in.Below(13) : 0;
+        else if (op >= 14) op = 1 + (op - 14) % 13;
+        switch (op) {
+        case 0: {  // load
             const KanjiCode code = kCodes[in.Below(6)];
-            std::u16string text = in.Text(true);
+            const std::u16string text = LoadText(in);
             if (!IsUnicodeCode(code) && !IsUTF8Code(code) && HasPairs(text)) break;
-            if (in.Below(8) == 0) {
-                // Many decoder reads; rarely many text chunks too.
-                const std::u16string piece = text + u"\r\n";
-                const int times = in.Below(16) * (in.Below(16) == 0 ? 1500 : 64);
-                for (int i = 0; i <= times; ++i) text += piece;
-            }
-            CMemoryStream stream(Encode(text, code));
+            std::string encoded = Signature(code);
+            Encode(text, code, encoded);
+            CMemoryStream stream(std::move(encoded));
             KanjiCode loaded = code;
             LineEndType end = LineEndType::CRLF;
             Check(data.Load(stream, loaded, end));
             Check(loaded == code);
-            model = Split(text);
-            undo.clear();
-            redo.clear();
+            model.Load(Split(text));
             Check(!data.Undo() && !data.IsModified());
+            Check(data.GetCaretPos() == EditPos{0, 0});
             break;
         }
         case 1:
@@ -207,7 +432,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size) {
             if (text.empty()) break;
             data.SetCaretPos(at.line, at.column);
             Check(data.InsertText(text.c_str(), 0));
-            changed(Replaced(model, at, at, text));
+            model.Do(Replacing(model, at, at, text));
+            Check(data.GetCaretPos() == AfterInsert(at, text));
             break;
         }
         case 3: {  // delete
@@ -215,7 +441,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size) {
             if (to < from) std::swap(from, to);
             if (from == to) break;
             Check(data.DeleteText(from, to, 1));
-            changed(Replaced(model, from, to, u""));
+            model.Do(Replacing(model, from, to, u""));
+            Check(data.GetCaretPos() == from);
             break;
         }
         case 4: {  // replace
@@ -224,62 +451,143 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size) {
             const std::u16string text = in.Text(true);
             if (from == to && text.empty()) break;
             Check(data.ReplaceRange(from, to, text.c_str()));
-            changed(Replaced(model, from, to, text));
+            model.Do(Replacing(model, from, to, text));
+            Check(data.GetCaretPos() == AfterInsert(from, text));
             break;
         }
         case 5: {  // swap two lines
-            const int a = in.Below(int(model.size())), b = in.Below(int(model.size()));
-            if (a == b || model[std::size_t(a)] == model[std::size_t(b)]) break;
+            const int a = in.Below(model.Count()), b = in.Below(model.Count());
+            if (a == b) break;
             Check(data.SwapLines(a, b, 1));
-            Lines next = model;
-            std::swap(next[std::size_t(a)], next[std::size_t(b)]);
-            changed(std::move(next));
+            Group g;
+            g.first = std::min(a, b);
+            g.order.resize(std::size_t(std::abs(a - b) + 1));
+            std::iota(g.order.begin(), g.order.end(), 0);
+            std::swap(g.order.front(), g.order.back());
+            model.Do(std::move(g));
             break;
         }
         case 6: {  // sort a range of lines
-            int a = in.Below(int(model.size())), b = in.Below(int(model.size()));
+            int a = in.Below(model.Count()), b = in.Below(model.Count());
             if (b < a) std::swap(a, b);
             const bool descending = in.Below(2) != 0;
-            Lines next = model;
-            if (descending) {
-                std::stable_sort(next.begin() + a, next.begin() + b + 1, std::greater<std::u16string>());
-            } else {
-                std::stable_sort(next.begin() + a, next.begin() + b + 1);
-            }
-            if (next == model) break;
+            Group g;
+            g.first = a;
+            g.order.resize(std::size_t(b - a + 1));
+            std::iota(g.order.begin(), g.order.end(), 0);
+            std::stable_sort(g.order.begin(), g.order.end(), [&](int x, int y) {
+                const std::u16string &s = model.Text(a + x), &t = model.Text(a + y);
+                return descending ? t < s : s < t;
+            });
             Check(descending ? data.SortLinesDescending(a, b) : data.SortLinesAscending(a, b));
-            changed(std::move(next));
+            bool moved = false;
+            for (std::size_t i = 0; i < g.order.size(); ++i) moved = moved || g.order[i] != int(i);
+            if (moved) model.Do(std::move(g));
             break;
         }
         case 7: {  // delete repeated lines in the whole text
-            Lines next = model;
-            next.erase(std::unique(next.begin(), next.end()), next.end());
+            Group g;
+            for (int i = 0; i + 1 < model.Count();) {
+                int last = i;
+                while (last + 1 < model.Count() && model.Text(last + 1) == model.Text(i)) ++last;
+                if (last > i) {
+                    Range r{i, {}, {model.Text(i)}};
+                    for (int j = i; j <= last; ++j) r.was.push_back(model.Text(j));
+                    g.ranges.push_back(std::move(r));
+                }
+                i = last + 1;
+            }
             int count = -1;
             Check(DeleteDuplicateLines(data, nullptr, nullptr, &count) == 0);
-            Check((count == 0) == (next == model));
-            if (next != model) changed(std::move(next));
+            Check(count == int(g.ranges.size()));
+            if (count > 0) model.Do(std::move(g));
             break;
         }
         case 8:  // undo
-            Check(data.Undo() == !undo.empty());
-            Replay(undo, redo, model);
+            Check(data.Undo() == model.Undo());
             break;
         case 9:  // redo
-            Check(data.Redo() == !redo.empty());
-            Replay(redo, undo, model);
+            Check(data.Redo() == model.Redo());
             break;
         case 10: {  // save
-            const KanjiCode code = kCodes[in.Below(6)];
-            const int end = in.Below(3);
-            CMemoryStream out;
-            TextLossReport loss;
-            Check(data.Save(out, code, kEnds[end], &loss));
-            Check(out.Bytes() == Encode(Join(model, kEndText[end]), code));
-            Check(!data.IsModified());
+            CheckSave(data, model, kCodes[in.Below(6)], in.Below(3));
+            model.Saved();
+            break;
+        }
+        case 11: {  // new texts for a few lines at once, as a replace-all gives them
+            std::vector<int> at;
+            for (int n = in.Below(3); n >= 0; --n) at.push_back(in.Below(model.Count()));
+            std::sort(at.begin(), at.end());
+            at.erase(std::unique(at.begin(), at.end()), at.end());
+            Group g;
+            g.keepsRecords = true;
+            long long units = 0;
+            for (int line : at) {
+                g.ranges.push_back(Range{line, {model.Text(line)}, {in.Text(false)}});
+                units += 4 + static_cast<long long>(model.Text(line).size());
+            }
+            {
+                CUndoGroupGuard group(data.GetUndo(), 0);
+                Check(data.BeginLineTexts(units));
+                for (const Range& r : g.ranges)
+                    Check(data.ExchangeLineText(r.before, r.now[0].data(), int(r.now[0].size())));
+            }
+            data.NotifyChanged();
+            model.Do(std::move(g));
+            break;
+        }
+        case 12: {  // delete runs of whole lines, as a line filter does
+            std::vector<std::pair<int, int>> runs;
+            int next = 0;
+            for (int n = in.Below(3); n >= 0 && next < model.Count(); --n) {
+                const int first = next + in.Below(std::min(model.Count() - next, 8));
+                const int last = std::min(first + in.Below(4), model.Count() - 1);
+                runs.emplace_back(first, last);
+                next = last + 1;
+            }
+            Group g;
+            int lines = 0;
+            for (const auto& [first, last] : runs) {
+                Range r{first, {}, {}};
+                for (int i = first; i <= last; ++i) r.was.push_back(model.Text(i));
+                lines += last - first + 1;
+                g.ranges.push_back(std::move(r));
+            }
+            if (runs.empty()) break;
+            if (lines == model.Count()) {  // every line: refused, nothing changes
+                Check(!data.DeleteLineRuns(runs.data(), int(runs.size())));
+                break;
+            }
+            {
+                CUndoGroupGuard group(data.GetUndo(), 0);
+                Check(data.DeleteLineRuns(runs.data(), int(runs.size())));
+            }
+            data.NotifyChanged();
+            model.Do(std::move(g));
+            break;
+        }
+        case 13: {  // bookmark a line or take its bookmark away
+            const int line = in.Below(model.Count());
+            Line& l = model.lines[std::size_t(line)];
+            if (l.bookmark < 0) break;  // not known yet
+            ToggleBookmark(data, line);
+            l.bookmark ^= 1;
+            model.touched.emplace_back(line, 1);
             break;
         }
         }
-        Compare(data, model);
+        probe = probe * 1103515245u + 12345u;
+        Compare(data, model, probe >> 8);
     }
+    model.checkAll = true;
+    Compare(data, model, 0);
+    // Every encoding, each with another line end; a long text in one of them.
+    if (model.chars < 8192) {
+        for (int i = 0; i < 6; ++i) CheckSave(data, model, kCodes[i], i % 3);
+    } else {
+        CheckSave(data, model, kCodes[probe % 6], int(probe >> 3) % 3);
+    }
+    model.Saved();
+    Compare(data, model, 0);
     return 0;
 }
