@@ -329,7 +329,7 @@ void CEditCtrl::MirrorRulerMark(int x) {
     if (m_paneMode && m_data) Disp().BroadcastMessage(m_hWnd, WM_EDIT_SYNC_RULERMARK, static_cast<WPARAM>(x), 0);
 }
 
-void CEditCtrl::LineChanged(int linesBefore, const CEditLine* caretLineRecord, int rowsBefore, int firstLine,
+void CEditCtrl::LineChanged(int linesBefore, CEditLineArray::Ref caretLineRecord, int rowsBefore, int firstLine,
                             bool remeasure) {
     if (!m_data || !IsWindow()) return;
     const int lines = m_data->GetLineCount();
@@ -343,7 +343,7 @@ void CEditCtrl::LineChanged(int linesBefore, const CEditLine* caretLineRecord, i
         Disp().BroadcastMessage(m_hWnd, WM_EDIT_SYNC_LINECHANGED, reinterpret_cast<WPARAM>(info), 0);
     }
     // Every window keeps its own row index, so a receiver measures too.
-    CEditLine* rec = m_data->GetLine(caretLine);
+    const CEditLineArray::Ref rec = m_data->GetLineRef(caretLine);
     const bool widest = caretLineRecord == m_data->GetWidestLine();
     if (lines == linesBefore && (!widest || rec == caretLineRecord)) {
         auto width = [&] { return caretLine < m_rowIndex.LineCount() ? m_rowIndex.Width(caretLine) : 0; };
@@ -369,5 +369,5 @@ void CEditCtrl::OnSyncLineChanged(WPARAM wParam) {
     // sent from this thread, is read.
     if (!m_data || ::InSendMessage() || wParam != reinterpret_cast<WPARAM>(Disp().lineChange)) return;
     const int* info = Disp().lineChange;
-    LineChanged(info[0], m_data->GetLine(info[1]), info[2], info[3], false);
+    LineChanged(info[0], m_data->GetLineRef(info[1]), info[2], info[3], false);
 }

@@ -16,14 +16,14 @@ LineAttrSlot* CEditCtrl::GetLineAttributes(int line) {
     }
     LineAttrSlot* slot = cache.Allocate(line);
     if (!slot) return nullptr;
-    const CEditLine* rec = m_data->GetLine(line);
+    const CEditLineArray::View rec = m_data->GetLineView(line);
     uint32_t colors[EDIT_COLOR_COUNT];
     for (int i = 0; i < EDIT_COLOR_COUNT; ++i) colors[i] = disp.GetColor(i);
-    ColorizeLine(slot->items, slot->count, rec->text, rec->flags, LanguageOf(m_data->GetSyntaxRules()), m_style, colors);
+    ColorizeLine(slot->items, slot->count, rec.text, rec.flags, LanguageOf(m_data->GetSyntaxRules()), m_style, colors);
     MarkSelection(slot, line);
     MarkSearchHits(slot, line);
-    MarkBlankKinds(slot->items, slot->count, rec->text);
-    if (m_style & ECS_CLICKABLE_URL) MarkLinks(slot->items, slot->count, rec->text, colors[KEYWORD_COLOR]);
+    MarkBlankKinds(slot->items, slot->count, rec.text);
+    if (m_style & ECS_CLICKABLE_URL) MarkLinks(slot->items, slot->count, rec.text, colors[KEYWORD_COLOR]);
     MarkBoldBrackets(slot, line);
     cache.Validate(slot, line);
     return slot;

@@ -291,8 +291,8 @@ CEditCtrl::MeasuredFrom CEditCtrl::CurrentLayoutInputs() const {
 }
 
 int CEditCtrl::MeasureLine(int line, const CMeasure& m) {
-    const CEditLine* rec = m_data->GetLine(line);
-    const int width = m.TextWidth(rec->text, rec->Length());
+    const CEditLineArray::View rec = m_data->GetLineView(line);
+    const int width = m.TextWidth(rec.text, rec.length);
     m_rowIndex.SetWidth(line, width);
     if (width > m_data->GetWidestLineWidth()) m_data->SetWidestLine(line, width);
     return m_data->CalcLineWrap(line, m.metrics);
@@ -388,8 +388,8 @@ int CEditCtrl::GetFirstRowOfLine(int line) { return m_rowIndex.FirstRow(line); }
 int CEditCtrl::GetRowOffset(int row) { return row - m_rowIndex.FirstRow(m_rowIndex.LineOfRow(row)); }
 
 int CEditCtrl::GetColumnX(int line, int column) {
-    const CEditLine* rec = m_data->GetLine(line);
-    return Measure().TextWidth(rec->text, std::min(column, rec->Length()));
+    const CEditLineArray::View rec = m_data->GetLineView(line);
+    return Measure().TextWidth(rec.text, std::min(column, rec.length));
 }
 
 void CEditCtrl::RecalcVisibleRows() {

@@ -296,7 +296,7 @@ public:
     void RulerMark(int x);
     // After an edit: re-measure what changed and repaint (the sender of a
     // pane message re-measures, the receivers only follow).
-    void LineChanged(int linesBefore, const CEditLine* caretLineRecord, int rowsBefore, int firstLine,
+    void LineChanged(int linesBefore, CEditLineArray::Ref caretLineRecord, int rowsBefore, int firstLine,
                      bool remeasure = true);
 
     // Typing and keys (edit_input.cpp).

@@ -294,7 +294,7 @@ void CEditPainter::DrawLineRows(LineAttrSlot* slot, int line, int y) {
 
 void CEditPainter::DrawRowEnd(LineAttrSlot* slot, int line, int rowOffset, int y, int x) {
     if (y < ctrl_.GetTopMargin()) return;
-    const CEditLine* rec = data_.GetLine(line);
+    const int lineFlags = data_.GetLineFlags(line, CEditLine::FlagBookmark);
     const bool lastRow = rowOffset >= data_.GetLineRowCount(line) - 1;
     const CEditDispData& dd = data_.GetDispData();
     FillBackground(std::max(x, ctrl_.GetLeftMargin()), y, client_.right, y + rowHeight_, background_);
@@ -334,9 +334,9 @@ void CEditPainter::DrawRowEnd(LineAttrSlot* slot, int line, int rowOffset, int y
     FillBackground(0, y, ctrl_.GetLeftMargin(), y + rowHeight_, background_);
     const int leftBase = res_.leftBase;
     if (leftBase > 1) {
-        if (rowOffset == 0 && (rec->flags & CEditLine::FlagBookmark))
+        if (rowOffset == 0 && lineFlags)
             FillBackground(1, y, leftBase / 2 + 1, y + rowHeight_, disp_.GetColor(QUOTE_COLOR));
-        if ((style_ & ECS_SHOW_EDIT_ROW) && rec->changeMark != -1)
+        if ((style_ & ECS_SHOW_EDIT_ROW) && data_.IsLineModified(line))
             FillBackground(leftBase / 2 + 1, y, leftBase, y + rowHeight_, disp_.GetColor(KEYWORD_COLOR));
     }
     if (style_ & ECS_SHOW_ROW_NUM) {

@@ -26,8 +26,9 @@ struct EditDataRegexHost {
     const CEditData* data;
     int LineCount() const { return data->GetLineCount(); }
     const char16_t* LineText(int line, int* length) const {
-        *length = data->GetLineLength(line);
-        return data->GetLineText(line);
+        const CEditLineArray::View view = data->GetLineView(line);
+        *length = view.length;
+        return view.text;
     }
 };
 RegexTextOps EditDataRegexOps(const EditDataRegexHost& host);

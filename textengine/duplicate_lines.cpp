@@ -12,18 +12,21 @@ namespace {
 struct LineText {
     const char16_t* text;
     int length;
-    LineText(const CEditData& data, int line) : text(data.GetLineText(line)), length(data.GetLineLength(line)) {}
+    LineText(const CEditData& data, int line) {
+        const CEditLineArray::View view = data.GetLineView(line);
+        text = view.text;
+        length = view.length;
+    }
     bool operator==(const LineText& other) const {
         return length == other.length && std::memcmp(text, other.text, std::size_t(length) * sizeof(char16_t)) == 0;
     }
 };
 
-// After a sort the lines' records and texts lie anywhere in memory: the
-// record of a line well ahead is asked for, then its text once it is near.
-constexpr int kTextAhead = 8, kRecordAhead = 16;
+// After a sort the lines' texts lie anywhere in memory: each is asked for
+// a few lines ahead.
+constexpr int kTextAhead = 8;
 
 void PrefetchLine(const CEditData& data, int line, int lineCount) {
-    if (line + kRecordAhead < lineCount) PrefetchForRead(data.GetLine(line + kRecordAhead));
     if (line + kTextAhead < lineCount) PrefetchForRead(data.GetLineText(line + kTextAhead));
 }
 

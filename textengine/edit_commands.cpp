@@ -173,14 +173,12 @@ bool CEditData::SortLines(int a, int b, bool descending) {
     b = std::min(b, m_lines.Count() - 1);
     if (a >= b) return true;
     const int count = b - a + 1;
-    std::vector<CEditLine*> recs(static_cast<std::size_t>(count));
     std::vector<LineSortKey> keys(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
-        CEditLine* rec = m_lines.At(a + i);
-        recs[std::size_t(i)] = rec;
+        const CEditLineArray::View line = m_lines.ViewAt(a + i);
         LineSortKey& key = keys[std::size_t(i)];
-        key.text = rec->text;
-        key.length = rec->Length();
+        key.text = line.text;
+        key.length = line.length;
         key.line = i;
         FillSortHead(key, 0);
     }
@@ -196,6 +194,10 @@ bool CEditData::SortLines(int a, int b, bool descending) {
     }
     if (first == count) return true;
     keys = {};
+    // Every moved line is marked changed, which takes a record: had first,
+    // so that short of memory nothing moves.
+    for (int i = first; i < count; ++i)
+        if (order[std::size_t(i)] != i && !OwnLine(a + i)) return false;
 
     // One record holds the whole new order, so undo restores it in one step.
     CUndoGroupGuard group(m_undo, 0);
@@ -214,13 +216,8 @@ bool CEditData::SortLines(int a, int b, bool descending) {
         m_undo->GetCurrentRecord()->length = 0;
         return false;
     }
-    // The moved lines marked in their old order, in which their records
-    // mostly lie in memory, rather than scattered in the new.
-    std::vector<bool> moved(static_cast<std::size_t>(count));
     for (int i = first; i < count; ++i)
-        if (order[std::size_t(i)] != i) moved[std::size_t(order[std::size_t(i)])] = true;
-    for (int i = 0; i < count; ++i)
-        if (moved[std::size_t(i)]) MarkLine(recs[std::size_t(i)]);
+        if (order[std::size_t(i)] != i) MarkLineAt(a + i);
     m_undo->CloseCoalescing();
     group.Release();
     NotifyChanged();
@@ -241,9 +238,11 @@ bool CEditData::ReplayLineOrder(const UndoRecord* rec, int direction) {
         back[std::size_t(v)] = i;
     }
     if (direction == 1) order.swap(back);  // undo: slot i goes back where it came from
+    for (int i = 0; i < count; ++i)
+        if (order[std::size_t(i)] != i && !OwnLine(a + order[std::size_t(i)])) return false;
     if (m_lines.Reorder(a, count, order.data()) != 0) return false;
     for (int i = 0; i < count; ++i)
-        if (order[std::size_t(i)] != i) MarkLine(m_lines.At(a + i));
+        if (order[std::size_t(i)] != i) MarkLineAt(a + i);
     return true;
 }
 

@@ -71,29 +71,29 @@ CEditData::~CEditData() {
 
 void CEditData::FreeLines(int at, int n) {
     bool widestGone = false;
-    for (int i = at; i < at + n; ++i) {
-        CEditLine* line = m_lines.At(i);
-        widestGone |= line == m_widestLine;
-        CEditLine::Destroy(line);
-    }
+    for (int i = at; i < at + n; ++i) widestGone |= m_lines.RefAt(i) == m_widestLine;
     m_lines.Remove(at, n);
     if (widestGone) {
         // The control re-measures; until then name a line that still exists,
         // of no known width.
-        m_widestLine = m_lines.Count() ? m_lines.At(at > 0 ? at - 1 : 0) : nullptr;
+        m_widestLine = GetLineRef(at > 0 ? at - 1 : 0);
         m_widestWidth = 0;
     }
 }
 
 void CEditData::Clear() {
     FreeLines(0, m_lines.Count());
-    m_loadedText.Release();  // no line holds a loaded text now
+    m_lines.ReleaseText();  // no line holds a loaded text now
     CEditLine* line = CEditLine::Create();
-    if (!line || m_lines.Insert(0, &line, 1) != 0) throw std::bad_alloc();
+    if (!line) throw std::bad_alloc();
+    if (m_lines.Insert(0, &line, 1) != 0) {
+        CEditLine::Destroy(line);
+        throw std::bad_alloc();
+    }
     m_charCount = 0;
     m_maxLength = -1;
     m_caret = {0, 0};
-    m_widestLine = line;
+    m_widestLine = m_lines.RefAt(0);
     m_widestWidth = 0;
     m_caretX = 0;
     m_editCounter = 0;
@@ -133,12 +133,14 @@ void CEditData::SetWordWrapAtWordEnds(bool on) {
     m_breakAdjust = m_wordWrap || m_lastConfinement || m_firstConfinement;
 }
 
-bool CEditData::IsEmpty() const { return m_lines.Count() == 1 && m_lines.At(0)->length == 1; }
+bool CEditData::IsEmpty() const { return m_lines.Count() == 1 && m_lines.ViewAt(0).length == 0; }
 
 bool CEditData::IsModified() const { return m_undo->GetCurrentSerial() != m_savedPoint; }
 
 void CEditData::MarkSaved() {
-    for (int i = 0, n = m_lines.Count(); i < n; ++i) m_lines.At(i)->changeMark = -1;
+    // Lines without records were never marked.
+    for (int i = 0, n = m_lines.Count(); i < n; ++i)
+        if (CEditLine* rec = m_lines.RecordAt(i)) rec->changeMark = -1;
     m_savedPoint = m_undo->GetCurrentSerial();
     ReportModifiedChange();
 }
@@ -158,37 +160,50 @@ void CEditData::ReportModifiedChange() {
 
 void CEditData::SetWidestLine(int line, int width) {
     m_widestWidth = width;
-    m_widestLine = GetLine(line);
+    m_widestLine = GetLineRef(line);
 }
 
-CEditLine* CEditData::GetLine(int i) const {
-    return i >= 0 && i < m_lines.Count() ? m_lines.At(i) : CEditLine::Dummy();
+void CEditData::SetLineFlags(int i, int mask, int value) const {
+    if (i < 0 || i >= m_lines.Count()) return;
+    m_lines.SetFlagsAt(i, (m_lines.ViewAt(i).flags & ~mask) | (value & mask));
+}
+
+CEditLine* CEditData::OwnLine(int i) {
+    const CEditLineArray::Ref before = m_lines.RefAt(i);
+    CEditLine* rec = m_lines.OwnRecordAt(i);
+    if (rec && before == m_widestLine) m_widestLine = m_lines.RefAt(i);
+    return rec;
+}
+
+CEditLine* CEditData::GetLine(int i) {
+    CEditLine* rec = i >= 0 && i < m_lines.Count() ? OwnLine(i) : nullptr;
+    return rec ? rec : CEditLine::Dummy();
 }
 
 // Caret and positions --------------------------------------------------------
 
 char32_t CEditData::GetCharAt(int line, int column) const {
     if (column < 0 || line < 0 || line >= m_lines.Count()) return 0;
-    const CEditLine* rec = m_lines.At(line);
-    return column < rec->Length() ? utf16_get_code_point(rec->text + column) : 0;
+    const CEditLineArray::View rec = m_lines.ViewAt(line);
+    return column < rec.length ? utf16_get_code_point(rec.text + column) : 0;
 }
 
 char32_t CEditData::GetCaretChar() const {
-    const CEditLine* rec = GetLine(m_caret.line);
+    const CEditLineArray::View rec = GetLineView(m_caret.line);
     const int col = m_caret.column;
-    if (col >= rec->Length()) return 0;
-    if (col > 0 && utf16_is_low_surrogate(rec->text[col]) && utf16_is_high_surrogate(rec->text[col - 1]))
-        return utf16_get_code_point(rec->text + col - 1);
-    return utf16_get_code_point(rec->text + col);
+    if (col >= rec.length) return 0;
+    if (col > 0 && utf16_is_low_surrogate(rec.text[col]) && utf16_is_high_surrogate(rec.text[col - 1]))
+        return utf16_get_code_point(rec.text + col - 1);
+    return utf16_get_code_point(rec.text + col);
 }
 
 char32_t CEditData::GetCharBeforeCaret() const {
     const int col = m_caret.column;
     if (col == 0) return m_caret.line > 0 ? u'\r' : 0;
-    const CEditLine* rec = GetLine(m_caret.line);
-    if (col >= 2 && utf16_is_low_surrogate(rec->text[col - 1]) && utf16_is_high_surrogate(rec->text[col - 2]))
-        return utf16_get_code_point(rec->text + col - 2);
-    return rec->text[col - 1];
+    const char16_t* text = GetLineText(m_caret.line);
+    if (col >= 2 && utf16_is_low_surrogate(text[col - 1]) && utf16_is_high_surrogate(text[col - 2]))
+        return utf16_get_code_point(text + col - 2);
+    return text[col - 1];
 }
 
 bool CEditData::IsCaretAtLineEnd() const { return m_caret.column >= GetLineLength(m_caret.line); }
@@ -197,17 +212,17 @@ bool CEditData::IsCaretAtTextEnd() const { return m_caret.line >= m_lines.Count(
 
 bool CEditData::Holds(EditPos pos) const {
     return pos.line >= 0 && pos.line < m_lines.Count() && pos.column >= 0 &&
-           pos.column <= m_lines.At(pos.line)->Length();
+           pos.column <= m_lines.ViewAt(pos.line).length;
 }
 
 EditPos CEditData::ClampPos(EditPos pos) const {
     const int last = m_lines.Count() - 1;
     pos.line = pos.line < 0 ? 0 : pos.line > last ? last : pos.line;
-    const CEditLine* rec = m_lines.At(pos.line);
-    const int len = rec->Length();
+    const CEditLineArray::View rec = m_lines.ViewAt(pos.line);
+    const int len = rec.length;
     pos.column = pos.column < 0 ? 0 : pos.column > len ? len : pos.column;
-    if (pos.column > 0 && utf16_is_high_surrogate(rec->text[pos.column - 1]) &&
-        utf16_is_low_surrogate(rec->text[pos.column]))
+    if (pos.column > 0 && utf16_is_high_surrogate(rec.text[pos.column - 1]) &&
+        utf16_is_low_surrogate(rec.text[pos.column]))
         --pos.column;
     return pos;
 }
@@ -229,11 +244,11 @@ EditPos CEditData::MovePos(EditPos pos, int n) const {
             }
             --pos.line;
             --rest;
-            pos.column = m_lines.At(pos.line)->Length();
+            pos.column = m_lines.ViewAt(pos.line).length;
         }
     } else {
         while (rest > 0) {
-            const int len = m_lines.At(pos.line)->Length();
+            const int len = m_lines.ViewAt(pos.line).length;
             if (rest <= len - pos.column) {
                 pos.column += int(rest);
                 break;
@@ -248,7 +263,7 @@ EditPos CEditData::MovePos(EditPos pos, int n) const {
             pos.column = 0;
         }
     }
-    const char16_t* text = m_lines.At(pos.line)->text;
+    const char16_t* text = m_lines.ViewAt(pos.line).text;
     if (pos.column > 0 && utf16_is_high_surrogate(text[pos.column - 1]) && utf16_is_low_surrogate(text[pos.column]))
         pos.column += n < 0 ? -1 : 1;
     return pos;
@@ -300,6 +315,12 @@ void CEditData::MarkLine(CEditLine* line) {
     }
 }
 
+bool CEditData::MarkLineAt(int i) {
+    CEditLine* rec = OwnLine(i);
+    if (rec) MarkLine(rec);
+    return rec != nullptr;
+}
+
 bool CEditData::RecordText(const char16_t* text, int count) {
     if (m_replayDirection != 0 || count <= 0) return true;
     const int kind = m_undo->GetOpenKind();
@@ -334,7 +355,8 @@ bool CEditData::InputChar(char16_t ch) {
     if (ch == u'\n') return true;
     // Typing goes in at the caret, which every edit leaves inside the text.
     WENDREL_ASSERT(Holds(m_caret));
-    CEditLine* line = m_lines.At(m_caret.line);
+    CEditLine* line = OwnLine(m_caret.line);
+    if (!line) return false;
     if (CheckMaxLength(ch)) {
         te_message_beep(kBeepExclamation);
         // Never leave half a pair behind.
@@ -361,9 +383,9 @@ bool CEditData::InputChar(char16_t ch) {
 }
 
 bool CEditData::NewLine() {
-    if (m_lines.Reserve(1) != 0) return false;
-    CEditLine* line = m_lines.At(m_caret.line);
-    CEditLine* fresh = CEditLine::Create();
+    if (m_lines.Reserve(1) != 0 || !m_lines.ReserveRecords(1)) return false;
+    CEditLine* line = OwnLine(m_caret.line);
+    CEditLine* fresh = line ? CEditLine::Create() : nullptr;
     if (!fresh) return false;
     const int col = m_caret.column;
     const int tail = line->Length() - col;
@@ -386,9 +408,9 @@ bool CEditData::NewLine() {
 }
 
 void CEditData::CopyIndentation() {
-    const CEditLine* prev = GetLine(m_caret.line - 1);
-    for (int i = 0; i < prev->Length(); ++i) {
-        const char16_t u = prev->text[i];
+    const CEditLineArray::View prev = GetLineView(m_caret.line - 1);
+    for (int i = 0; i < prev.length; ++i) {
+        const char16_t u = prev.text[i];
         if (u != u'\t' && u != u' ' && u != 0x3000) break;
         if (!InputChar(u)) break;
     }
@@ -468,7 +490,8 @@ bool CEditData::InsertBlock(const char16_t* text) { return text ? InsertBlock(te
 bool CEditData::InsertBlock(const char16_t* text, int count) {
     if (!text || count <= 0) return true;
     WENDREL_ASSERT(Holds(m_caret));
-    CEditLine* line = m_lines.At(m_caret.line);
+    CEditLine* line = OwnLine(m_caret.line);
+    if (!line) return false;
     const int col = m_caret.column;
     const int firstBreak = find_break(text, 0, count);
     if (firstBreak == count) {
@@ -518,8 +541,9 @@ bool CEditData::InsertBlock(const char16_t* text, int count) {
         lastLen = len;
         at = end;
     }
-    if (!failed && m_lines.Reserve(n) != 0) failed = true;
+    if (!failed && (m_lines.Reserve(n) != 0 || !m_lines.ReserveRecords(n))) failed = true;
     if (!failed && line->InsertChars(col, text, firstBreak) != 0) failed = true;
+
     if (!failed) {
         // Record the inserted text with every break as one CR.
         bool recorded = true;
@@ -551,11 +575,13 @@ bool CEditData::InsertBlock(const char16_t* text, int count) {
 }
 
 bool CEditData::JoinWithPrevious(int index) {
-    CEditLine* prev = m_lines.At(index - 1);
-    CEditLine* line = m_lines.At(index);
-    if (prev->InsertChars(prev->Length(), line->text, line->Length()) != 0) return false;
-    prev->flags = line->flags | CEditLine::FlagTextChanged;
-    if (m_widestLine == line) m_widestLine = prev;  // holding its text, as wide at least until re-measured
+    CEditLine* prev = OwnLine(index - 1);
+    if (!prev) return false;
+    const CEditLineArray::View line = m_lines.ViewAt(index);
+    if (prev->InsertChars(prev->Length(), line.text, line.length) != 0) return false;
+    prev->flags = line.flags | CEditLine::FlagTextChanged;
+    // Holding its text, the line before is as wide at least until re-measured.
+    if (m_widestLine == m_lines.RefAt(index)) m_widestLine = m_lines.RefAt(index - 1);
     FreeLines(index, 1);
     MarkLine(prev);
     return true;
@@ -570,7 +596,8 @@ bool CEditData::Backspace() {
         return false;
     bool ok = true;
     if (m_caret.column > 0) {
-        CEditLine* line = m_lines.At(m_caret.line);
+        CEditLine* line = OwnLine(m_caret.line);
+        if (!line) return false;
         // A pair goes as a whole: low half first, so undo types it back in order.
         const int col = m_caret.column;
         const int n = col >= 2 && utf16_is_low_surrogate(line->text[col - 1]) &&
@@ -584,7 +611,7 @@ bool CEditData::Backspace() {
             MarkLine(line);
         }
     } else {
-        const EditPos joined{m_lines.At(m_caret.line - 1)->Length(), m_caret.line - 1};
+        const EditPos joined{m_lines.ViewAt(m_caret.line - 1).length, m_caret.line - 1};
         ok = RecordText(u"\r", 1);
         if (ok) ok = JoinWithPrevious(m_caret.line);
         if (ok) m_caret = joined;
@@ -604,7 +631,8 @@ bool CEditData::Backspace() {
 bool CEditData::DeleteRange(EditPos from, EditPos to, int record) {
     if (!(from < to)) return true;
     WENDREL_ASSERT(Holds(from) && Holds(to));
-    CEditLine* first = m_lines.At(from.line);
+    CEditLine* first = OwnLine(from.line);
+    if (!first) return false;
     if (from.line == to.line) {
         const int n = to.column - from.column;
         if (record && !RecordText(first->text + from.column, n)) return false;
@@ -613,21 +641,21 @@ bool CEditData::DeleteRange(EditPos from, EditPos to, int record) {
         MarkLine(first);
         return true;
     }
-    CEditLine* last = m_lines.At(to.line);
+    const CEditLineArray::View last = m_lines.ViewAt(to.line);
     if (record) {
         bool ok = RecordText(first->text + from.column, first->Length() - from.column) &&
                   RecordText(u"\r", 1);
         for (int i = from.line + 1; ok && i < to.line; ++i) {
-            const CEditLine* mid = m_lines.At(i);
-            ok = RecordText(mid->text, mid->Length()) && RecordText(u"\r", 1);
+            const CEditLineArray::View mid = m_lines.ViewAt(i);
+            ok = RecordText(mid.text, mid.length) && RecordText(u"\r", 1);
         }
-        if (!ok || !RecordText(last->text, to.column)) return false;
+        if (!ok || !RecordText(last.text, to.column)) return false;
     }
     long long removed = first->Length() - from.column + to.column;
-    for (int i = from.line + 1; i < to.line; ++i) removed += m_lines.At(i)->Length();
+    for (int i = from.line + 1; i < to.line; ++i) removed += m_lines.ViewAt(i).length;
     // Append the rest of the last line before cutting, so a failure changes nothing.
     const int oldLen = first->Length();
-    if (first->InsertChars(oldLen, last->text + to.column, last->Length() - to.column) != 0) return false;
+    if (first->InsertChars(oldLen, last.text + to.column, last.length - to.column) != 0) return false;
     first->DeleteChars(from.column, oldLen - from.column);
     FreeLines(from.line + 1, to.line - from.line);
     m_charCount -= int(removed);
@@ -679,12 +707,14 @@ bool CEditData::SwapLines(int a, int b, int record) {
     const int n = m_lines.Count();
     if (a < 0 || b < 0 || a >= n || b >= n) return false;
     if (a == b) return true;
+    // Both lines are marked: their records are had first.
+    if (!OwnLine(a) || !OwnLine(b)) return false;
     if (record) {
         if (!OpenRecord(UndoKindSwap, {b, a})) return false;
     }
     m_lines.SwapLines(a, b);
-    MarkLine(m_lines.At(a));
-    MarkLine(m_lines.At(b));
+    MarkLineAt(a);
+    MarkLineAt(b);
     NotifyChanged();
     return true;
 }
@@ -752,8 +782,8 @@ bool CEditData::ReplayRecord(UndoRecord* rec, int direction) {
         const int a = rec->line, b = rec->column;
         if (a >= 0 && b >= 0 && a < n && b < n && a != b) {
             m_lines.SwapLines(a, b);
-            MarkLine(m_lines.At(a));
-            MarkLine(m_lines.At(b));
+            MarkLineAt(a);
+            MarkLineAt(b);
         }
         break;
     }

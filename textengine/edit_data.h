@@ -1,5 +1,5 @@
-// The text of one open file (or grid cell, or macro scratch text): a gap
-// array of line records, the caret, line-end mode, line-break character sets,
+// The text of one open file (or grid cell, or macro scratch text): its line
+// store, the caret, line-end mode, line-break character sets,
 // an optional maximum length, the undo store, the modified state and one
 // listener told after every change.
 //
@@ -93,11 +93,26 @@ public:
         return m_lines.Generation() + m_disp.widths.Generation() + LayoutGeneration();
     }
     int GetCharCount() const { return m_charCount; }
-    CEditLine* GetLine(int i) const;
-    const char16_t* GetLineText(int i) const { return GetLine(i)->text; }
-    int GetLineLength(int i) const { return GetLine(i)->length - 1; }
-    int GetLineFlags(int i, int mask) const { return GetLine(i)->flags & mask; }
-    bool IsLineModified(int i) const { return GetLine(i)->changeMark != -1; }
+    // A line's text, length and flags at one look (lines outside the text
+    // read as one empty line).
+    CEditLineArray::View GetLineView(int i) const {
+        return i >= 0 && i < m_lines.Count() ? m_lines.ViewAt(i) : CEditLineArray::View{u"", 0, 0};
+    }
+    const char16_t* GetLineText(int i) const { return GetLineView(i).text; }
+    int GetLineLength(int i) const { return GetLineView(i).length; }
+    int GetLineFlags(int i, int mask) const { return GetLineView(i).flags & mask; }
+    // Sets the flags in mask to those of value: bookkeeping beside the text
+    // (colouring, bookmarks), which a reader of the text may keep too.
+    void SetLineFlags(int i, int mask, int value) const;
+    bool IsLineModified(int i) const { return i >= 0 && i < m_lines.Count() && m_lines.ChangeMarkAt(i) != -1; }
+    // Names the line while it lives and keeps its record or its lack of one
+    // (CEditLineArray::kNoLine outside the text).
+    CEditLineArray::Ref GetLineRef(int i) const {
+        return i >= 0 && i < m_lines.Count() ? m_lines.RefAt(i) : CEditLineArray::kNoLine;
+    }
+    // The line's own record, made now if it has none: the shared empty
+    // dummy outside the text or when memory is short.
+    CEditLine* GetLine(int i);
     char32_t GetCharAt(int line, int column) const;
     // Whole lines a..b with the line end after b; for a last line b the
     // range takes the line end before a instead.
@@ -229,7 +244,7 @@ public:
     // The editor control measures the lines and names the widest.
     void SetWidestLine(int line, int width);
     int GetWidestLineWidth() const { return m_widestWidth; }
-    CEditLine* GetWidestLine() const { return m_widestLine; }
+    CEditLineArray::Ref GetWidestLine() const { return m_widestLine; }
     int GetLineRowCount(int i) const { return GetLineRows(i).count; }
     // The line's rows as CalcLineWrap last cut them.
     LineRows GetLineRows(int i) const;
@@ -294,6 +309,11 @@ private:
     bool Holds(EditPos pos) const;
     int CheckMaxLength(char16_t ch) const;
     void MarkLine(CEditLine* line);
+    // Marks line i, giving it a record: false when memory is short.
+    bool MarkLineAt(int i);
+    // The line's record, made now when it has none (null when memory is
+    // short); the widest line stays named.
+    CEditLine* OwnLine(int i);
     bool RecordText(const char16_t* text, int count);
     bool OpenRecord(int kind, EditPos pos);
     bool DeleteRange(EditPos from, EditPos to, int record);
@@ -304,10 +324,9 @@ private:
     bool ReplayRecord(UndoRecord* rec, int direction);
     void AfterReplay();
     void CopyIndentation();
-    static LoadFailure ReadLines(CKanjiTextFile& file, long long fileSize, CTextArena& arena, CEditLineArray& lines,
-                          int& charCount, const LoadProgress& progress);
-    static bool EndLoadedLine(CTextArena& arena, CEditLine* line, const char16_t* text, int n, size_t atMost,
-                              int& charCount);
+    static LoadFailure ReadLines(CKanjiTextFile& file, long long fileSize, CEditLineArray& lines, int& charCount,
+                                 const LoadProgress& progress);
+    static bool EndLoadedLine(CEditLineArray& lines, const char16_t* text, int n, size_t atMost, int& charCount);
     bool SortLines(int a, int b, bool descending);
     bool ReplayLineTexts(UndoRecord* rec);
     bool ReplayLineRuns(const UndoRecord* rec, int direction);
@@ -315,10 +334,7 @@ private:
     void WordStep(int direction);
     bool ConvertIndentation(int first, int last, bool toTabs);
 
-    // Texts of the loaded file's lines; freed after the lines (the destructor
-    // frees them first).
-    CTextArena m_loadedText;
-    CEditLineArray m_lines;  // with the row starts of the lines that wrap (layout.cpp)
+    CEditLineArray m_lines;  // with the loaded text and the row starts of the lines that wrap (layout.cpp)
     int m_charCount = 0;
     int m_maxLength = -1;
     CUndoData* m_undo = nullptr;
@@ -326,7 +342,7 @@ private:
     bool m_tabAsSpace = false;
     int m_indentMode = 0;
     int m_widestWidth = 0;
-    CEditLine* m_widestLine = nullptr;
+    CEditLineArray::Ref m_widestLine = CEditLineArray::kNoLine;
     int m_caretX = 0;
     int m_savedPoint = 0;
     int m_replayDirection = 0;

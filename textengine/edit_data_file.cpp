@@ -53,14 +53,14 @@ bool WriteLines(const CEditData& data, CByteStream& out, KanjiCode code, LineEnd
     TextLossReport found;
     unsigned long long unitsWritten = 0;
     bool ok = true;
-    // After a sort the lines' records and texts lie anywhere in memory:
-    // each record is asked for well ahead, its text once the record is near.
-    constexpr int kTextAhead = 8, kRecordAhead = 16;
+    // After a sort the lines' texts lie anywhere in memory: each is asked
+    // for a few lines ahead.
+    constexpr int kTextAhead = 8;
     for (int i = 0; ok && i <= last; ++i) {
-        if (i + kRecordAhead <= last) PrefetchForRead(data.GetLine(i + kRecordAhead));
         if (i + kTextAhead <= last) PrefetchForRead(data.GetLineText(i + kTextAhead));
-        const auto length = static_cast<size_t>(data.GetLineLength(i));
-        ok = i < last ? file.WriteLine(data.GetLineText(i), length) : file.WriteText(data.GetLineText(i), length);
+        const CEditLineArray::View line = data.GetLineView(i);
+        const auto length = static_cast<size_t>(line.length);
+        ok = i < last ? file.WriteLine(line.text, length) : file.WriteText(line.text, length);
         PlaceFirstReplaced(file, i, unitsWritten, data, found);
         unitsWritten += length;
         if (i < last) unitsWritten += lineEnd == LineEndType::CRLF ? 2 : 1;
@@ -72,14 +72,11 @@ bool WriteLines(const CEditData& data, CByteStream& out, KanjiCode code, LineEnd
     return ok;
 }
 
-// Frees the records of lines read for a load that did not finish.
+// Lines read for a load: the buffer's once it finished, freed with their
+// text when it did not.
 struct LoadedLines {
     CEditLineArray lines;
     int charCount = 0;
-    ~LoadedLines() {
-        for (int i = 0; i < lines.Count(); ++i) CEditLine::Destroy(lines.At(i));
-        lines.RemoveAll();
-    }
 };
 
 // Takes what is written and keeps nothing: what a save would replace.
@@ -94,36 +91,29 @@ public:
 
 // Ends a line of a file being loaded: the text of earlier chunks, open in
 // the load's arena, followed by n units of text.
-bool CEditData::EndLoadedLine(CTextArena& arena, CEditLine* line, const char16_t* text, int n, size_t atMost,
-                              int& charCount) {
+bool CEditData::EndLoadedLine(CEditLineArray& lines, const char16_t* text, int n, size_t atMost, int& charCount) {
+    CTextArena& arena = lines.LoadedText();
     const size_t total = arena.OpenLength() + static_cast<size_t>(n);
     if (total > static_cast<size_t>(INT_MAX - charCount) || total >= INT_MAX / sizeof(char16_t) - 1) return false;
     if (!arena.Append(text, static_cast<size_t>(n), atMost)) return false;
-    // An empty line keeps the shared empty text: capacity 0 says the text is
-    // not its own.
-    char16_t* block = arena.Close();
-    if (!block) return true;
-    line->text = block;
-    line->length = static_cast<int>(total) + 1;
-    line->flags |= CEditLine::FlagTextChanged;
+    char16_t* closed;
+    std::uint32_t ref;
+    if (!arena.Close(&closed, &ref)) return false;
+    if (lines.AppendLoaded(closed, ref, static_cast<int>(total), CEditLine::FlagTextChanged) != 0) return false;
     charCount += static_cast<int>(total);
     return true;
 }
 
-// The whole file into lines, an empty array on entry: the same lines as
+// The whole file into lines, an empty store on entry: the same lines as
 // inserting chunk after chunk into an empty buffer, but every line is built
-// once, in place in the arena as its pieces are read, with no undo recording
-// or change marking (the records stay unmarked, as saving would leave them),
-// and the line array is sized from the file's size instead of doubling.
-CEditData::LoadFailure CEditData::ReadLines(CKanjiTextFile& file, long long fileSize, CTextArena& arena,
-                                           CEditLineArray& lines, int& charCount, const LoadProgress& progress) {
+// once, in place in the store's arena as its pieces are read, with no record
+// (unless it is too long for its head), no undo recording or change marking
+// (as saving would leave them), and the slots are sized from the file's size
+// instead of doubling.
+CEditData::LoadFailure CEditData::ReadLines(CKanjiTextFile& file, long long fileSize, CEditLineArray& lines,
+                                           int& charCount, const LoadProgress& progress) {
     constexpr LoadFailure kNoMemory = LoadFailure::OutOfMemory;
-    CEditLine* line = CEditLine::Create();  // the line being read
-    if (!line) return kNoMemory;
-    if (lines.Insert(0, &line, 1) != 0) {
-        CEditLine::Destroy(line);
-        return kNoMemory;
-    }
+    CTextArena& arena = lines.LoadedText();
     // No byte left in the file gives more than one unit (and a few read
     // ahead are held back): the most the text can still grow by, for sizing
     // a long line's room; 0 when the size is unknown.
@@ -144,10 +134,8 @@ CEditData::LoadFailure CEditData::ReadLines(CKanjiTextFile& file, long long file
     size_t n;
     while (const char16_t* chunk = file.ReadChunk(&n)) {
         if (n > static_cast<size_t>(INT_MAX)) return kNoMemory;
-        // Before the chunk's pool lock: the listener may paint.
         if (file.BytesRead() >= nextReport && !report(file.BytesRead())) return LoadFailure::Stopped;
         const int count = static_cast<int>(n);
-        MPoolLock lock;  // once for the chunk's lines, not twice a line
         int at = 0;
         for (;;) {
             const int end = FindLineBreak(chunk, at, count);
@@ -157,29 +145,25 @@ CEditData::LoadFailure CEditData::ReadLines(CKanjiTextFile& file, long long file
                 if (!arena.Append(chunk + at, piece, unitsLeft())) return kNoMemory;
                 break;
             }
-            if (!EndLoadedLine(arena, line, chunk + at, end - at, unitsLeft() + static_cast<size_t>(count - end),
-                               charCount))
-                return kNoMemory;
-            // The reader never ends a chunk with a CR while more follows, so a
-            // CR LF is always whole here.
-            at = end + (chunk[end] == u'\r' && end + 1 < count && chunk[end + 1] == u'\n' ? 2 : 1);
             const int have = lines.Count();
-            if (have + 6 >= lines.Capacity()) {
+            if (have + 7 >= lines.Capacity()) {
                 // Lines so far scaled to the whole file, with a tenth to spare.
                 const unsigned long long read = file.BytesRead();
                 long long want = 1;
                 if (fileSize > 0 && read > 0 && static_cast<unsigned long long>(fileSize) > read)
                     want = static_cast<long long>(have * (static_cast<double>(fileSize) / read) * 1.1) - have;
-                if (want > INT_MAX - have - 6) want = INT_MAX - have - 6;
-                if (lines.Reserve(want > 1 ? static_cast<int>(want) : 1) != 0 && lines.Reserve(1) != 0) return kNoMemory;
+                if (want > INT_MAX - have - 7) want = INT_MAX - have - 7;
+                if (lines.Reserve(want > 2 ? static_cast<int>(want) : 2) != 0 && lines.Reserve(2) != 0)
+                    return kNoMemory;
             }
-            line = CEditLine::CreateLocked();
-            if (!line) return kNoMemory;
-            line->flags = CEditLine::FlagTextChanged;
-            lines.Append(line);  // cannot fail: room was made above
+            if (!EndLoadedLine(lines, chunk + at, end - at, unitsLeft() + static_cast<size_t>(count - end), charCount))
+                return kNoMemory;
+            // The reader never ends a chunk with a CR while more follows, so a
+            // CR LF is always whole here.
+            at = end + (chunk[end] == u'\r' && end + 1 < count && chunk[end + 1] == u'\n' ? 2 : 1);
         }
     }
-    if (!EndLoadedLine(arena, line, nullptr, 0, 0, charCount)) return kNoMemory;
+    if (!EndLoadedLine(lines, nullptr, 0, 0, charCount)) return kNoMemory;
     if (progress && reported != file.BytesRead() && !report(file.BytesRead())) return LoadFailure::Stopped;
     return LoadFailure::None;
 }
@@ -191,12 +175,11 @@ bool CEditData::Load(CByteStream& in, KanjiCode& code, LineEndType& lineEnd, Tex
     KanjiCode detectedCode = code;
     LineEndType detectedLineEnd = lineEnd;
     unsigned long long undecoded = 0;
-    CTextArena freshText;  // outlives the records of a failed load
     LoadedLines fresh;
     try {
         CKanjiTextFile file(&in, code, LineEndType::CRLF);
         DetectFor(file, detectedCode, detectedLineEnd);
-        failure = ReadLines(file, in.Size(), freshText, fresh.lines, fresh.charCount, progress);
+        failure = ReadLines(file, in.Size(), fresh.lines, fresh.charCount, progress);
         if (failure == LoadFailure::None && file.Failed()) failure = LoadFailure::ReadError;
         undecoded = file.UndecodedBytes();
     } catch (const std::bad_alloc&) {
@@ -214,11 +197,10 @@ bool CEditData::Load(CByteStream& in, KanjiCode& code, LineEndType& lineEnd, Tex
         // Only its one empty line failed, and that is replaced here anyway.
     }
     FreeLines(0, m_lines.Count());
-    m_lines.Swap(fresh.lines);
-    m_loadedText.Swap(freshText);  // the old file's texts go when freshText does
+    m_lines.Swap(fresh.lines);  // the old file's texts go with fresh
     m_charCount = fresh.charCount;
     fresh.charCount = 0;
-    m_widestLine = m_lines.At(0);
+    m_widestLine = m_lines.RefAt(0);
     m_widestWidth = 0;
     code = detectedCode;
     lineEnd = detectedLineEnd;

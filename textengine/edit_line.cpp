@@ -20,10 +20,6 @@ constexpr int kShrinkSlack = 128;
 
 CEditLine* CEditLine::Create() {
     MPoolLock lock;
-    return CreateLocked();
-}
-
-CEditLine* CEditLine::CreateLocked() {
     auto* line = static_cast<CEditLine*>(LineRecordPool.AllocLocked());
     if (line) *line = {g_emptyText, 0, 1, 0, -1};
     return line;

@@ -7,8 +7,9 @@
 // Line texts and row-start arrays: chunks double from 256 KiB to 8 MiB.
 extern MPool LineTextPool;
 
-// One record per line, kept small: a file of short lines pays it once a line.
-// What the layout measures (widths, rows, row starts) lives with the layout.
+// The record of a line that was edited, marked or made by an edit (lines of
+// a loaded file have none until then: edit_line_array.h). What the layout
+// measures (widths, rows, row starts) lives with the layout.
 struct CEditLine {
     enum : int {
         FlagInBlockComment = 0x1,  // the line begins inside a block comment
@@ -18,7 +19,7 @@ struct CEditLine {
     };
 
     char16_t* text;     // NUL-terminated; the shared empty string until first written, or a
-                        // loaded file's text (text_arena.h) until first changed
+                        // loaded file's text (in the store's arena) until first changed
     int capacity;       // bytes of the line's own text block; 0 while the text is not its own
     int length;         // UTF-16 units including the terminator
     int flags;
@@ -26,8 +27,6 @@ struct CEditLine {
 
     // A fresh empty record from LineRecordPool, or null when memory is short.
     static CEditLine* Create();
-    // The same for a caller that holds MPoolLock.
-    static CEditLine* CreateLocked();
     // Frees the text and the record.
     static void Destroy(CEditLine* line);
     // The shared read-only empty record (stands for every line outside the text).

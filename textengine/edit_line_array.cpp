@@ -4,32 +4,95 @@
 #include <cstring>
 #include <new>
 #include <utility>
-#include <vector>
 
 #include "textengine/mpool.h"
 
 namespace {
 
-// Moves the gap of one pointer array from gapStart to at; the slots the gap
-// leaves behind are zeroed, so a fresh slot is always null.
+// Moves the gap of one slot array from gapStart to at; the slots the gap
+// leaves behind are zeroed, so a fresh row-start slot is always null.
 template <class T>
-void MoveGapOf(T** items, int gapStart, int gap, int at) {
+void MoveGapOf(T* items, int gapStart, int gap, int at) {
     if (at < gapStart) {
         const int n = gapStart - at;
-        std::memmove(items + at + gap, items + at, std::size_t(n) * sizeof(T*));
-        std::memset(items + at, 0, std::size_t(n < gap ? n : gap) * sizeof(T*));
+        std::memmove(items + at + gap, items + at, std::size_t(n) * sizeof(T));
+        std::memset(items + at, 0, std::size_t(n < gap ? n : gap) * sizeof(T));
     } else if (at > gapStart) {
         const int n = at - gapStart;
-        std::memmove(items + gapStart, items + gapStart + gap, std::size_t(n) * sizeof(T*));
-        std::memset(items + gapStart + gap + n - (n < gap ? n : gap), 0, std::size_t(n < gap ? n : gap) * sizeof(T*));
+        std::memmove(items + gapStart, items + gapStart + gap, std::size_t(n) * sizeof(T));
+        std::memset(items + gapStart + gap + n - (n < gap ? n : gap), 0, std::size_t(n < gap ? n : gap) * sizeof(T));
     }
 }
 
 }  // namespace
 
 CEditLineArray::~CEditLineArray() {
+    for (CEditLine* rec : m_records) CEditLine::Destroy(rec);
     DropWraps();
     std::free(m_items);
+}
+
+void CEditLineArray::SetFlagsAt(int i, int flags) const {
+    const Ref ref = RefAt(i);
+    if (ref & kRecordBit) {
+        m_records[ref & ~kRecordBit]->flags = flags;
+        return;
+    }
+    char16_t* head = m_text.Head(ref);
+    *head = char16_t((*head & ~kFlagMask) | (flags & kFlagMask));
+}
+
+bool CEditLineArray::ReserveRecords(int n) {
+    const std::size_t free = m_freeRecords.size();
+    if (std::size_t(n) <= free) return true;
+    const std::size_t want = m_records.size() + (std::size_t(n) - free);
+    if (want >= kRecordBit) return false;
+    if (want <= m_records.capacity()) return true;
+    try {
+        // Doubling, with the free list as large, so freeing never allocates.
+        std::size_t cap = m_records.capacity() ? m_records.capacity() * 2 : 16;
+        if (cap < want) cap = want;
+        m_records.reserve(cap);
+        m_freeRecords.reserve(cap);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+CEditLineArray::Ref CEditLineArray::AdoptRecord(CEditLine* record) {
+    if (!m_freeRecords.empty()) {
+        const Ref number = m_freeRecords.back();
+        m_freeRecords.pop_back();
+        m_records[number] = record;
+        return kRecordBit | number;
+    }
+    m_records.push_back(record);  // room was reserved
+    return kRecordBit | Ref(m_records.size() - 1);
+}
+
+void CEditLineArray::FreeRecord(Ref ref) {
+    if (!(ref & kRecordBit)) return;
+    const Ref number = ref & ~kRecordBit;
+    CEditLine::Destroy(m_records[number]);
+    m_records[number] = nullptr;
+    m_freeRecords.push_back(number);  // its capacity is the table's
+}
+
+CEditLine* CEditLineArray::OwnRecordAt(int i) {
+    Ref& slot = m_items[Index(i)];
+    if (slot & kRecordBit) return m_records[slot & ~kRecordBit];
+    if (!ReserveRecords(1)) return nullptr;
+    CEditLine* rec = CEditLine::Create();
+    if (!rec) return nullptr;
+    const char16_t* head = m_text.Head(slot);
+    // The text stays in the arena (capacity 0: not the record's own) until
+    // it is first written.
+    rec->text = const_cast<char16_t*>(head + 1);
+    rec->length = (head[0] >> kFlagBits) + 1;
+    rec->flags = head[0] & kFlagMask;
+    slot = AdoptRecord(rec);
+    return rec;
 }
 
 void CEditLineArray::MoveGap(int at) {
@@ -52,16 +115,16 @@ int CEditLineArray::Reserve(int n) {
     if (cap > 0x7FFFFFFF) return 1;
     // A fresh zeroed array: the slots beyond the lines are not touched until
     // used, which matters when a big file's line count was estimated high.
-    auto* items = static_cast<CEditLine**>(std::calloc(std::size_t(cap), sizeof(CEditLine*)));
+    auto* items = static_cast<Ref*>(std::calloc(std::size_t(cap), sizeof(Ref)));
     if (!items) return 1;
     int** wraps = nullptr;
     if (m_wraps && !(wraps = static_cast<int**>(std::calloc(std::size_t(cap), sizeof(int*))))) {
         std::free(items);
         return 1;
     }
-    mpool_advise_sequential(items, std::size_t(cap) * sizeof(CEditLine*), false);
+    mpool_advise_sequential(items, std::size_t(cap) * sizeof(Ref), false);
     MoveGap(m_count);
-    if (m_count) std::memcpy(items, m_items, std::size_t(m_count) * sizeof(CEditLine*));
+    if (m_count) std::memcpy(items, m_items, std::size_t(m_count) * sizeof(Ref));
     if (wraps && m_count) std::memcpy(wraps, m_wraps, std::size_t(m_count) * sizeof(int*));
     std::free(m_items);
     std::free(m_wraps);
@@ -75,12 +138,38 @@ int CEditLineArray::Reserve(int n) {
 
 int CEditLineArray::Insert(int at, CEditLine* const* records, int n) {
     if (n <= 0) return 0;
-    if (Reserve(n) != 0) return 1;
+    if (Reserve(n) != 0 || !ReserveRecords(n)) return 1;
     ++m_generation;
     MoveGap(at);
-    std::memcpy(m_items + m_gapStart, records, std::size_t(n) * sizeof(CEditLine*));
+    for (int i = 0; i < n; ++i) m_items[m_gapStart + i] = AdoptRecord(records[i]);
     m_gapStart += n;
     m_count += n;
+    return 0;
+}
+
+int CEditLineArray::AppendLoaded(char16_t* text, std::uint32_t ref, int length, int flags) {
+    if (ref == CTextArena::kNoRef || length > kHeadMaxLength) {
+        // Beyond what a head or a reference can say: a record, its text
+        // still in the arena.
+        CEditLine* rec = CEditLine::Create();
+        if (!rec) return 1;
+        if (length > 0) {
+            rec->text = text;
+            rec->length = length + 1;
+        }
+        rec->flags = flags;
+        if (Insert(m_count, &rec, 1) != 0) {
+            CEditLine::Destroy(rec);
+            return 1;
+        }
+        return 0;
+    }
+    text[-1] = char16_t(length << kFlagBits | (flags & kFlagMask));
+    if (!(m_gapStart == m_count && m_count + 6 < m_capacity) && Reserve(1) != 0) return 1;
+    MoveGap(m_count);
+    m_items[m_gapStart++] = ref;  // the slot behind the lines is free and its row starts null
+    ++m_count;
+    ++m_generation;
     return 0;
 }
 
@@ -96,7 +185,8 @@ void CEditLineArray::Remove(int at, int n) {
     if (n <= 0) return;
     ++m_generation;
     MoveGap(at + n);
-    std::memset(m_items + at, 0, std::size_t(n) * sizeof(CEditLine*));
+    for (int i = at; i < at + n; ++i) FreeRecord(m_items[i]);
+    std::memset(m_items + at, 0, std::size_t(n) * sizeof(Ref));
     FreeWraps(at, at + n);
     m_gapStart = at;
     m_count -= n;
@@ -105,21 +195,35 @@ void CEditLineArray::Remove(int at, int n) {
 void CEditLineArray::Swap(CEditLineArray& other) {
     ++m_generation;  // each array's own count goes on: neither equals what it was
     ++other.m_generation;
+    m_text.Swap(other.m_text);
     std::swap(m_items, other.m_items);
     std::swap(m_wraps, other.m_wraps);
     std::swap(m_count, other.m_count);
     std::swap(m_capacity, other.m_capacity);
     std::swap(m_gapStart, other.m_gapStart);
     std::swap(m_gapEnd, other.m_gapEnd);
+    m_records.swap(other.m_records);
+    m_freeRecords.swap(other.m_freeRecords);
 }
 
 void CEditLineArray::RemoveAll() {
     ++m_generation;
-    if (m_items) std::memset(m_items, 0, std::size_t(m_capacity) * sizeof(CEditLine*));
+    for (CEditLine*& rec : m_records) {
+        CEditLine::Destroy(rec);
+        rec = nullptr;
+    }
+    m_records.clear();
+    m_freeRecords.clear();
+    if (m_items) std::memset(m_items, 0, std::size_t(m_capacity) * sizeof(Ref));
     FreeWraps(0, m_capacity);
     m_count = 0;
     m_gapStart = 0;
     m_gapEnd = m_capacity;
+}
+
+void CEditLineArray::ReleaseText() {
+    WENDREL_ASSERT(m_count == 0);
+    m_text.Release();
 }
 
 void CEditLineArray::SwapLines(int a, int b) {
@@ -130,21 +234,21 @@ void CEditLineArray::SwapLines(int a, int b) {
 
 int CEditLineArray::Reorder(int first, int count, const int* from) {
     if (count <= 0) return 0;
-    std::vector<CEditLine*> records;
+    std::vector<Ref> refs;
     std::vector<int*> wraps;
     try {
-        records.resize(std::size_t(count));
+        refs.resize(std::size_t(count));
         if (m_wraps) wraps.resize(std::size_t(count));
     } catch (const std::bad_alloc&) {
         return 1;
     }
     for (int i = 0; i < count; ++i) {
-        records[std::size_t(i)] = At(first + i);
+        refs[std::size_t(i)] = RefAt(first + i);
         if (m_wraps) wraps[std::size_t(i)] = WrapsAt(first + i);
     }
     ++m_generation;
     for (int i = 0; i < count; ++i) {
-        m_items[Index(first + i)] = records[std::size_t(from[i])];
+        m_items[Index(first + i)] = refs[std::size_t(from[i])];
         if (m_wraps) m_wraps[Index(first + i)] = wraps[std::size_t(from[i])];
     }
     return 0;

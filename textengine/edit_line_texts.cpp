@@ -1,7 +1,7 @@
 // Line texts exchanged in place, and runs of whole lines deleted, each as one
 // compact undo record: a replace-all or a line filter over many lines keeps
 // one copy of the old texts instead of records per match or per run, and
-// exchanged lines keep their records (flags, bookmarks).
+// exchanged lines keep their flags and bookmarks.
 #include <cstring>
 #include <vector>
 
@@ -45,7 +45,8 @@ bool CEditData::BeginLineTexts(long long oldUnits) {
 
 bool CEditData::ExchangeLineText(int line, const char16_t* text, int length) {
     if (line < 0 || line >= m_lines.Count() || m_undo->GetOpenKind() != UndoKindLineTexts) return false;
-    CEditLine* rec = m_lines.At(line);
+    CEditLine* rec = OwnLine(line);
+    if (!rec) return false;
     const int old = rec->Length();
     char16_t header[kHeaderUnits];
     PutInt(header, line);
@@ -71,7 +72,8 @@ bool CEditData::ReplayLineTexts(UndoRecord* rec) {
         const int line = GetInt(rec->text + at), length = GetInt(rec->text + at + 2);
         if (line < 0 || line >= m_lines.Count() || length < 0 || at + kHeaderUnits + length > rec->length)
             return false;
-        CEditLine* target = m_lines.At(line);
+        CEditLine* target = OwnLine(line);
+        if (!target) return false;
         const int bytes = (length + 1) * int(sizeof(char16_t));
         if (length > 0 && bytes > target->capacity && target->SetCapacity(bytes) != 0) return false;
         units += kHeaderUnits + target->Length();
@@ -83,7 +85,7 @@ bool CEditData::ReplayLineTexts(UndoRecord* rec) {
     int out = 0;
     for (int at = 0; at + kHeaderUnits <= rec->length;) {
         const int line = GetInt(rec->text + at), length = GetInt(rec->text + at + 2);
-        CEditLine* target = m_lines.At(line);
+        CEditLine* target = m_lines.RecordAt(line);  // made in the first pass
         const int now = target->Length();
         PutInt(swapped + out, line);
         PutInt(swapped + out + 2, now);
@@ -147,7 +149,7 @@ bool CEditData::ReplayLineRuns(const UndoRecord* rec, int direction) {
     if (direction == 1) {
         // Undo: the lines come back in ascending order, each at its index.
         for (const Entry& e : entries) {
-            if (e.line > m_lines.Count() || m_lines.Reserve(1) != 0) return false;
+            if (e.line > m_lines.Count() || m_lines.Reserve(1) != 0 || !m_lines.ReserveRecords(1)) return false;
             CEditLine* line = CEditLine::Create();
             if (!line) return false;
             if (e.length > 0 && line->InsertChars(0, rec->text + e.at, e.length) != 0) {

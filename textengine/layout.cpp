@@ -51,13 +51,13 @@ int* grow_starts(int* block, int n) {
 }  // namespace
 
 int CEditData::GetDisplayColumn(int line, int column, CTextMetrics* m) const {
-    const CEditLine* rec = GetLine(line);
-    const int end = column < rec->Length() ? column : rec->Length();
+    const CEditLineArray::View rec = GetLineView(line);
+    const int end = column < rec.length ? column : rec.length;
     const CCharWidthTable& table = m_disp.widths;
     const int tab = table.TabSize();
     int col = 0;
     for (int i = 0; i < end;) {
-        const char16_t* p = rec->text + i;
+        const char16_t* p = rec.text + i;
         if (*p == u'\t') {
             col = (col / tab + 1) * tab;
             ++i;
@@ -117,8 +117,8 @@ int CEditData::FitChars(const char16_t* text, int width, const CCharWidthTable& 
 }
 
 LineRows CEditData::GetLineRows(int line) const {
-    const CEditLine* rec = GetLine(line);
-    LineRows rows{rec->text, rec->Length(), 1, nullptr};
+    const CEditLineArray::View rec = GetLineView(line);
+    LineRows rows{rec.text, rec.length, 1, nullptr};
     if (const int* block = line >= 0 && line < m_lines.Count() ? m_lines.WrapsAt(line) : nullptr) {
         if (block[0] > 1) {
             rows.count = block[0];
@@ -136,14 +136,14 @@ int CEditData::CalcLineWrap(int line, CTextMetrics* m) {
         if (m_lines.HasWraps()) m_lines.DropWraps();
         return 1;
     }
-    const CEditLine* rec = m_lines.At(line);
-    const int len = rec->Length();
+    const CEditLineArray::View rec = m_lines.ViewAt(line);
+    const int len = rec.length;
     int* block = m_lines.WrapsAt(line);  // kept when the line fits one row, for the next cut
     int room = block ? block_starts(block) : 0;
     int rows = 1;
     for (int start = 0;;) {
-        int n = FitChars(rec->text + start, width, m);
-        if (n <= 0) n = utf16_units_at(rec->text + start);  // every row holds a character
+        int n = FitChars(rec.text + start, width, m);
+        if (n <= 0) n = utf16_units_at(rec.text + start);  // every row holds a character
         start += n;
         if (start >= len) break;
         if (rows > room) {

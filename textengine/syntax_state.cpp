@@ -83,27 +83,27 @@ void CEditData::UpdateLineStates(int first, int last, int options, bool& changed
 
     LineState state;
     if (first > 0 && first < n) {
-        const CEditLine* prev = m_lines.At(first - 1);
-        state = walk_line(rules, prev->text, prev->Length(), state_of(prev->flags & mask), tags);
+        const CEditLineArray::View prev = m_lines.ViewAt(first - 1);
+        state = walk_line(rules, prev.text, prev.length, state_of(prev.flags & mask), tags);
     }
     for (int i = first; i < n; ++i) {
-        CEditLine* rec = m_lines.At(i);
-        const int flags = (rec->flags & ~mask) | flags_of(state, tags);
-        const bool differs = flags != rec->flags;
+        const CEditLineArray::View rec = m_lines.ViewAt(i);
+        const int flags = (rec.flags & ~mask) | flags_of(state, tags);
+        const bool differs = flags != rec.flags;
         // Past the range only a changed start state can change what follows.
         if (i > last && !differs) break;
         if (differs) {
-            rec->flags = flags;
+            m_lines.SetFlagsAt(i, flags);
             changed = true;
         }
-        state = walk_line(rules, rec->text, rec->Length(), state, tags);
+        state = walk_line(rules, rec.text, rec.length, state, tags);
     }
 }
 
 int CEditData::GetCharClass(int line, int column, CCharClassCache* cache) const {
-    const CEditLine* rec = GetLine(line);
-    const char16_t* text = rec->text;
-    const int len = rec->Length();
+    const CEditLineArray::View rec = GetLineView(line);
+    const char16_t* text = rec.text;
+    const int len = rec.length;
     const CSyntaxRules* rules = m_syntaxRules;
     if (!rules || column < 0) return CharClassCode;
 
@@ -113,7 +113,7 @@ int CEditData::GetCharClass(int line, int column, CCharClassCache* cache) const 
         c.m_line = line;
         c.m_text = text;
         c.m_filled = 0;
-        c.m_state = rec->flags & CEditLine::FlagInBlockComment ? CharClassBlockComment : CharClassCode;
+        c.m_state = rec.flags & CEditLine::FlagInBlockComment ? CharClassBlockComment : CharClassCode;
     }
     const int want = column < len ? column + 1 : len;
     if (!c.Reserve(len)) {

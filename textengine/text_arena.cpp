@@ -1,6 +1,7 @@
 #include "textengine/text_arena.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -21,20 +22,27 @@ constexpr std::size_t kMaxUnits = (SIZE_MAX / 8) / sizeof(char16_t);
 bool CTextArena::Append(const char16_t* units, std::size_t n, std::size_t atMost) {
     if (n == 0) return true;
     if (n > kMaxUnits - m_open) return false;
-    const std::size_t need = m_open + n + 1;  // and the NUL that Close writes
+    const std::size_t need = m_open + n + 2;  // and the head, and the NUL that Close writes
     if (static_cast<std::size_t>(m_end - m_cursor) < need && !Grow(need, atMost)) return false;
-    std::memcpy(m_cursor + m_open, units, n * sizeof(char16_t));
+    std::memcpy(m_cursor + 1 + m_open, units, n * sizeof(char16_t));
     m_open += n;
     return true;
 }
 
-char16_t* CTextArena::Close() {
-    if (m_open == 0) return nullptr;
-    char16_t* text = m_cursor;
-    text[m_open] = 0;
-    m_cursor += m_open + 1;
+bool CTextArena::Close(char16_t** text, std::uint32_t* ref) {
+    if (m_end - m_cursor < 2 && !Grow(2, 0)) return false;
+    char16_t* head = m_cursor;
+    head[0] = 0;
+    head[1 + m_open] = 0;
+    *ref = kNoRef;
+    if (m_chunkNumber >= 0) {
+        const auto place = static_cast<std::size_t>(head - m_bases[m_chunkNumber]);
+        if (place <= kPlaceMask) *ref = std::uint32_t(m_chunkNumber) << kPlaceBits | std::uint32_t(place);
+    }
+    *text = head + 1;
+    m_cursor += m_open + 2;
     m_open = 0;
-    return text;
+    return true;
 }
 
 // A new chunk for an open text that needs room for `need` units, which
@@ -43,6 +51,7 @@ bool CTextArena::Grow(std::size_t need, std::size_t atMost) {
     if (need > kMaxUnits || atMost > kMaxUnits) return false;
     const std::size_t needBytes = sizeof(Chunk) + need * sizeof(char16_t);
     const bool alone = m_chunks && m_open != 0 && m_cursor == reinterpret_cast<char16_t*>(m_chunks + 1);
+    if (!m_bases && !(m_bases = static_cast<char16_t**>(std::calloc(kMaxChunks, sizeof(char16_t*))))) return false;
     auto round = [](std::size_t bytes) { return (bytes + kLargeStep - 1) & ~(kLargeStep - 1); };
     const std::size_t most = atMost != 0 ? needBytes + atMost * sizeof(char16_t) : SIZE_MAX;
     // Sizes to try, best first: a usual chunk; for a line longer than that,
@@ -69,15 +78,18 @@ bool CTextArena::Grow(std::size_t need, std::size_t atMost) {
     if (!chunk) return false;
     chunk->bytes = bytes;
     auto* text = reinterpret_cast<char16_t*>(chunk + 1);
-    if (m_open != 0) std::memcpy(text, m_cursor, m_open * sizeof(char16_t));
+    if (m_open != 0) std::memcpy(text + 1, m_cursor + 1, m_open * sizeof(char16_t));
     Chunk* old = m_chunks;
     if (alone) {
-        chunk->next = old->next;  // it held only the open text
+        chunk->next = old->next;  // it held only the open text, so no reference names it
         m_reserved -= old->bytes;
         mpool_system_free(old);
     } else {
         chunk->next = old;
+        // Chunks past the numbered ones hold texts that only records reach.
+        m_chunkNumber = m_chunkCount < kMaxChunks ? m_chunkCount++ : -1;
     }
+    if (m_chunkNumber >= 0) m_bases[m_chunkNumber] = text;
     m_chunks = chunk;
     m_reserved += bytes;
     m_cursor = text;
@@ -91,6 +103,10 @@ void CTextArena::Release() {
         m_chunks = chunk->next;
         mpool_system_free(chunk);
     }
+    std::free(m_bases);
+    m_bases = nullptr;
+    m_chunkNumber = -1;
+    m_chunkCount = 0;
     m_cursor = m_end = nullptr;
     m_open = 0;
     m_nextBytes = kFirstChunk;
@@ -99,6 +115,9 @@ void CTextArena::Release() {
 
 void CTextArena::Swap(CTextArena& other) {
     std::swap(m_chunks, other.m_chunks);
+    std::swap(m_bases, other.m_bases);
+    std::swap(m_chunkNumber, other.m_chunkNumber);
+    std::swap(m_chunkCount, other.m_chunkCount);
     std::swap(m_cursor, other.m_cursor);
     std::swap(m_end, other.m_end);
     std::swap(m_open, other.m_open);

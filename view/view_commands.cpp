@@ -124,13 +124,13 @@ void SetWrap(CEditCtrl& e, WrapMode mode, CAppSettings& settings) {
 void ToggleBookmark(CEditCtrl& e) {
     CEditData& d = *e.GetEditData();
     const int line = d.GetCaretPos().line;
-    d.GetLine(line)->flags ^= kLineFlagBookmark;
+    d.SetLineFlags(line, kLineFlagBookmark, ~d.GetLineFlags(line, kLineFlagBookmark));
     e.MirrorRedrawMargin(e.GetFirstRowOfLine(line));
 }
 
 void ClearAllBookmarks(CEditCtrl& e) {
     CEditData& d = *e.GetEditData();
-    for (int i = 0; i < d.GetLineCount(); ++i) d.GetLine(i)->flags &= ~kLineFlagBookmark;
+    for (int i = 0; i < d.GetLineCount(); ++i) d.SetLineFlags(i, kLineFlagBookmark, 0);
     e.InvalidateAll(TRUE);
 }
 

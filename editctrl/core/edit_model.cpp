@@ -9,7 +9,10 @@
 
 EditSnapshot CEditModel::Snapshot() const {
     const int line = m_data->GetCaretPos().line;
-    return {m_data->GetLineCount(), line, m_data->GetLine(line), m_data->GetLineRowCount(line)};
+    // The caret line is most likely edited next: given its record now, it
+    // keeps one name through the edit.
+    m_data->GetLine(line);
+    return {m_data->GetLineCount(), line, m_data->GetLineRef(line), m_data->GetLineRowCount(line)};
 }
 
 // Selection ----------------------------------------------------------------------

@@ -18,7 +18,7 @@ struct CompiledRegex;
 struct EditSnapshot {
     int lines;
     int caretLine;
-    const CEditLine* record;
+    CEditLineArray::Ref record;
     int rows;
 };
 

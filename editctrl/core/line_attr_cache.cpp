@@ -17,8 +17,9 @@ void CLineAttrCache::FreeSlots() {
 LineAttrSlot* CLineAttrCache::Get(int line) {
     if (line < 0 || line >= owner_->GetLineCount()) return nullptr;
     LineAttrSlot& slot = slots_[static_cast<size_t>(line) % slots_.size()];
-    const CEditLine* record = owner_->GetLine(line);
-    if (slot.line != line || slot.record != record || (record->flags & CEditLine::FlagTextChanged)) return nullptr;
+    if (slot.line != line || slot.record != owner_->GetLineRef(line) ||
+        owner_->GetLineFlags(line, CEditLine::FlagTextChanged))
+        return nullptr;
     return &slot;
 }
 
@@ -26,7 +27,7 @@ LineAttrSlot* CLineAttrCache::Allocate(int line) {
     LineAttrSlot& slot = slots_[static_cast<size_t>(line < 0 ? 0 : line) % slots_.size()];
     const int count = line >= 0 && line < owner_->GetLineCount() ? owner_->GetLineLength(line) : 1;
     slot.line = -1;
-    slot.record = nullptr;
+    slot.record = CEditLineArray::kNoLine;
     if (count >= slot.capacity) {
         // Whole blocks of 1024 items, always one item beyond the text.
         const int capacity = (count + 1) / 1024 * 1024 + 1024;
@@ -44,17 +45,16 @@ LineAttrSlot* CLineAttrCache::Allocate(int line) {
 
 void CLineAttrCache::Validate(LineAttrSlot* slot, int line) {
     if (line < 0 || line >= owner_->GetLineCount()) return;
-    CEditLine* record = owner_->GetLine(line);
     slot->line = line;
-    slot->record = record;
-    record->flags &= ~CEditLine::FlagTextChanged;
+    slot->record = owner_->GetLineRef(line);
+    owner_->SetLineFlags(line, CEditLine::FlagTextChanged, 0);
 }
 
 void CLineAttrCache::Clear() {
     for (LineAttrSlot& slot : slots_) {
         slot.line = -1;
         slot.count = -1;
-        slot.record = nullptr;
+        slot.record = CEditLineArray::kNoLine;
     }
 }
 

@@ -1,15 +1,16 @@
 // Per-character colour and mark attributes of recently drawn lines, so that
 // painting does not re-tokenise unchanged lines. Direct-mapped: line i uses
-// slot i mod n; a slot is valid only for the line index and the line record
-// it was filled for while the record's text-changed flag stays clear, so an
+// slot i mod n; a slot is valid only for the line index and the line it was
+// filled for (its slot in the store) while the line's text-changed flag stays clear, so an
 // inserted or deleted line never reuses a stale slot.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "textengine/edit_line_array.h"
+
 class CEditData;
-struct CEditLine;
 
 // The attribute of one UTF-16 unit (and of the end of the line behind the
 // last one).
@@ -39,7 +40,7 @@ enum LineAttrFlag : uint8_t {
 struct LineAttrSlot {
     int capacity = 0;               // items allocated
     LineAttrItem* items = nullptr;
-    const CEditLine* record = nullptr;  // the line record it was filled for
+    CEditLineArray::Ref record = CEditLineArray::kNoLine;  // the line it was filled for
     int line = -1;                  // the line index it was filled for; -1 = none
     int count = -1;                 // units of the line (the end item is items[count])
 };

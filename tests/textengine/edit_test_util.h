@@ -27,11 +27,11 @@ inline std::u16string Text(const CEditData& d) {
 inline ::testing::AssertionResult Consistent(const CEditData& d) {
     long long units = 0;
     for (int i = 0; i < d.GetLineCount(); ++i) {
-        const CEditLine* l = d.GetLine(i);
-        if (l->text[l->length - 1] != 0) return ::testing::AssertionFailure() << "line " << i << " not terminated";
-        if (std::u16string(l->text).size() != std::size_t(l->length - 1))
+        const CEditLineArray::View l = d.GetLineView(i);
+        if (l.text[l.length] != 0) return ::testing::AssertionFailure() << "line " << i << " not terminated";
+        if (std::u16string(l.text).size() != std::size_t(l.length))
             return ::testing::AssertionFailure() << "line " << i << " holds a NUL";
-        units += l->length - 1;
+        units += l.length;
     }
     if (units != d.GetCharCount())
         return ::testing::AssertionFailure() << "char count " << d.GetCharCount() << " but lines hold " << units;

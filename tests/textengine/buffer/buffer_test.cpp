@@ -349,9 +349,9 @@ TEST_F(Buffer, WidestLineNeverNamesAFreedRecord) {
     d.SetWidestLine(1, 80);
     EXPECT_EQ(d.GetWidestLineWidth(), 80);
     d.DeleteText({0, 1}, {0, 2}, 1);
-    const CEditLine* widest = d.GetWidestLine();
+    const CEditLineArray::Ref widest = d.GetWidestLine();
     bool found = false;
-    for (int i = 0; i < d.GetLineCount(); ++i) found |= d.GetLine(i) == widest;
+    for (int i = 0; i < d.GetLineCount(); ++i) found |= d.GetLineRef(i) == widest;
     EXPECT_TRUE(found);
 }
 

@@ -292,11 +292,16 @@ TEST_F(Layout, RowStartsShortOfMemoryKeepTheRestOfTheLineOnOneRow) {
 }
 
 // Row starts stay with their lines through insertions and removals on
-// either side of the gap, growth of the array, swaps and reorderings.
+// either side of the gap, growth of the array, swaps and reorderings; so do
+// the lines themselves, edited ones (records) and loaded ones (texts in the
+// store's arena, read through their heads) alike.
 TEST(LineArray, RowStartsFollowTheirLines) {
-    std::vector<CEditLine> records(400);
     CEditLineArray lines;
-    std::vector<int> model;  // record index per line
+    std::vector<int> model;  // tag per line: its text and, for even tags, its row-start block
+    auto tagText = [](int tag) {
+        const std::string s = "line" + std::to_string(tag);
+        return std::u16string(s.begin(), s.end());
+    };
     auto block = [](int tag) {
         auto* b = static_cast<int*>(mpool_alloc(&LineTextPool, 2 * sizeof(int)));
         b[0] = 2;
@@ -306,12 +311,14 @@ TEST(LineArray, RowStartsFollowTheirLines) {
     auto check = [&] {
         ASSERT_EQ(lines.Count(), int(model.size()));
         for (int i = 0; i < lines.Count(); ++i) {
-            ASSERT_EQ(lines.At(i), &records[std::size_t(model[std::size_t(i)])]) << i;
+            const int tag = model[std::size_t(i)];
+            const CEditLineArray::View v = lines.ViewAt(i);
+            ASSERT_EQ(std::u16string(v.text, std::size_t(v.length)), tagText(tag)) << i;
+            ASSERT_EQ(v.flags, tag % 3) << i;
             const int* b = lines.WrapsAt(i);
-            // Lines of even records wrap, and their block names the record.
-            if (model[std::size_t(i)] % 2 == 0) {
+            if (tag % 2 == 0) {
                 ASSERT_NE(b, nullptr) << i;
-                ASSERT_EQ(b[1], model[std::size_t(i)]) << i;
+                ASSERT_EQ(b[1], tag) << i;
             } else {
                 ASSERT_EQ(b, nullptr) << i;
             }
@@ -320,7 +327,13 @@ TEST(LineArray, RowStartsFollowTheirLines) {
     int next = 0;
     auto insert = [&](int at, int n) {
         std::vector<CEditLine*> recs;
-        for (int k = 0; k < n; ++k) recs.push_back(&records[std::size_t(next + k)]);
+        for (int k = 0; k < n; ++k) {
+            CEditLine* rec = CEditLine::Create();
+            const std::u16string text = tagText(next + k);
+            ASSERT_EQ(rec->InsertChars(0, text.data(), int(text.size())), 0);
+            rec->flags = (next + k) % 3;
+            recs.push_back(rec);
+        }
         ASSERT_EQ(lines.Insert(at, recs.data(), n), 0);
         for (int k = 0; k < n; ++k) {
             model.insert(model.begin() + at + k, next + k);
@@ -334,17 +347,23 @@ TEST(LineArray, RowStartsFollowTheirLines) {
     insert(10, 7);   // the gap moves back
     insert(35, 50);  // forward, and the arrays grow
     check();
-    lines.Remove(3, 5);  // their blocks are freed
+    lines.Remove(3, 5);  // their records and blocks are freed
     model.erase(model.begin() + 3, model.begin() + 8);
     lines.Remove(60, 10);
     model.erase(model.begin() + 60, model.begin() + 70);
     insert(2, 3);
     check();
-    // Appending after the last line: with the gap inside the text (it moves
-    // to the end), at the end with room, and where the arrays must grow.
+    // Loaded lines after the last line: with the gap inside the text (it
+    // moves to the end), at the end with room, and where the arrays must grow.
     auto append = [&](int n) {
         for (int k = 0; k < n; ++k) {
-            ASSERT_EQ(lines.Append(&records[std::size_t(next)]), 0);
+            const std::u16string text = tagText(next);
+            CTextArena& arena = lines.LoadedText();
+            ASSERT_TRUE(arena.Append(text.data(), text.size()));
+            char16_t* closed;
+            std::uint32_t ref;
+            ASSERT_TRUE(arena.Close(&closed, &ref));
+            ASSERT_EQ(lines.AppendLoaded(closed, ref, int(text.size()), next % 3), 0);
             model.push_back(next);
             if (next % 2 == 0) {
                 ASSERT_TRUE(lines.SetWraps(lines.Count() - 1, block(next)));
@@ -357,11 +376,27 @@ TEST(LineArray, RowStartsFollowTheirLines) {
     check();
     lines.SwapLines(1, 40);
     std::swap(model[1], model[40]);
+    std::swap(model[1], model[lines.Count() - 2]);
+    lines.SwapLines(1, lines.Count() - 2);  // an edited line and a loaded one
     std::vector<int> from(20);
     for (int i = 0; i < 20; ++i) from[std::size_t(i)] = (i * 7) % 20;
     ASSERT_EQ(lines.Reorder(5, 20, from.data()), 0);
     const std::vector<int> was(model.begin() + 5, model.begin() + 25);
     for (int i = 0; i < 20; ++i) model[std::size_t(5 + i)] = was[std::size_t(from[std::size_t(i)])];
+    check();
+    // A loaded line given a record keeps its text and flags; its flags are
+    // then the record's.
+    const int last = lines.Count() - 1;
+    ASSERT_EQ(lines.RecordAt(last), nullptr);
+    CEditLine* own = lines.OwnRecordAt(last);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(lines.RecordAt(last), own);
+    check();
+    lines.SetFlagsAt(last, 0x10);
+    EXPECT_EQ(own->flags, 0x10);
+    lines.SetFlagsAt(last, model.back() % 3);
+    lines.Remove(last - 3, 4);  // loaded lines and the new record go
+    model.erase(model.end() - 4, model.end());
     check();
     lines.DropWraps();
     for (int i = 0; i < lines.Count(); ++i) ASSERT_EQ(lines.WrapsAt(i), nullptr);

@@ -348,8 +348,8 @@ TEST(EditDataFile, LoadBuildsEveryLineWhateverTheChunkBoundaries) {
         for (int i = 0; i < d.GetLineCount(); ++i) {
             units += d.GetLineLength(i);
             EXPECT_FALSE(d.IsLineModified(i));
-            // Lines that got text are to be measured; so is every line but the first.
-            EXPECT_EQ(d.GetLineFlags(i, CEditLine::FlagTextChanged) != 0, i > 0 || d.GetLineLength(0) > 0) << i;
+            // Every loaded line is to be measured.
+            EXPECT_NE(d.GetLineFlags(i, CEditLine::FlagTextChanged), 0) << i;
         }
         EXPECT_EQ(d.GetCharCount(), units);
         EXPECT_FALSE(d.IsModified());

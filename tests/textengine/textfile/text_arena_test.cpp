@@ -1,6 +1,7 @@
 // The arena that holds a loaded file's line texts, built piece by piece.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -9,6 +10,15 @@
 #include "textengine/text_arena.h"
 
 namespace {
+
+// Closes the open text; its reference, when it has one, names its head.
+const char16_t* Close(CTextArena& arena) {
+    char16_t* text = nullptr;
+    std::uint32_t ref = 0;
+    EXPECT_TRUE(arena.Close(&text, &ref));
+    if (text && ref != CTextArena::kNoRef) EXPECT_EQ(arena.Head(ref), text - 1);
+    return text;
+}
 
 // Lines of every size up to several times the largest usual chunk, each
 // appended in uneven pieces: every text handed out stays where it is and
@@ -28,10 +38,9 @@ TEST(TextArena, TextsStayWholeWhileLongLinesMove) {
             at += piece;
         }
         ASSERT_EQ(arena.OpenLength(), length);
-        const char16_t* block = arena.Close();
-        EXPECT_EQ(block == nullptr, length == 0);
+        const char16_t* block = Close(arena);
+        ASSERT_NE(block, nullptr);
         EXPECT_EQ(arena.OpenLength(), 0u);
-        if (!block) continue;
         want.push_back(text);
         got.push_back(block);
     }
@@ -52,7 +61,7 @@ TEST(TextArena, ALongLineTakesNoRoomBeyondItsBound) {
     const std::u16string chunk(piece, u'x');
     CTextArena arena;
     for (size_t at = 0; at < length; at += piece) ASSERT_TRUE(arena.Append(chunk.data(), piece, length - at - piece));
-    ASSERT_NE(arena.Close(), nullptr);
+    ASSERT_NE(Close(arena), nullptr);
     // The line's own chunk, rounded to 2 MiB (the chunks it grew through
     // held nothing else and are gone).
     EXPECT_LE(arena.ReservedBytes(), (length + 1) * sizeof(char16_t) + (size_t(2) << 20));
@@ -70,7 +79,7 @@ TEST(TextArena, AFailedAppendKeepsTheOpenText) {
     mpool_set_system_allocator(old);
     EXPECT_EQ(arena.OpenLength(), head.size());
     ASSERT_TRUE(arena.Append(big.data(), big.size()));
-    EXPECT_EQ(std::u16string(arena.Close()), head + big);
+    EXPECT_EQ(std::u16string(Close(arena)), head + big);
 }
 
 }  // namespace
