@@ -13,6 +13,7 @@ bench/make_textengine_corpus.sh) and, made from it, purely Japanese text
 
   bench/load_memory.py [CORPUS_DIR] [NATIVE_BUILD]
 """
+import ctypes
 import os
 import subprocess
 import sys
@@ -25,12 +26,18 @@ native = sys.argv[2] if len(sys.argv) > 2 else os.path.join(root, "build/native"
 RUNS = 3
 
 
-def peak_kib(argv, env=None):
+def no_huge_pages():
+    """In the started process, before it runs: no transparent huge pages
+    (PR_SET_THP_DISABLE, kept across exec)."""
+    ctypes.CDLL(None, use_errno=True).prctl(41, 1, 0, 0, 0)
+
+
+def peak_kib(argv, env=None, preexec=None):
     """Peak resident memory of the started process (Wine runs the program
     in the process it starts). Measured by /usr/bin/time: a child forked from
     this script would start from this script's size."""
     r = subprocess.run(["/usr/bin/time", "-f", "peak=%M"] + argv, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.PIPE, text=True, env=env)
+                       stderr=subprocess.PIPE, text=True, env=env, preexec_fn=preexec)
     if r.returncode not in (0, 3):
         raise RuntimeError(f"{argv} exited {r.returncode}")
     return int(r.stderr.strip().rsplit("peak=", 1)[1])
@@ -59,8 +66,10 @@ def main():
     out = os.path.join(tmp, "out.txt")
 
     loader = os.path.join(native, "bench/bench_textengine_file")
-    runners = [("native", lambda p, o: peak_kib([loader, "--load", p]))]
-    print("note: natively the line pools and text chunks may take huge pages; the Windows program takes plain pages")
+    runners = [("native", lambda p, o: peak_kib([loader, "--load", p])),
+               ("native-plain-pages", lambda p, o: peak_kib([loader, "--load", p], preexec=no_huge_pages))]
+    print("note: natively the line pools and text chunks may take huge pages, which hold a chunk's unwritten tail; "
+          "the Windows program takes plain pages, as the plain-pages line does")
     for name, path in (("manpages-sjis", sjis), ("japanese-sjis", japanese)):
         with open(path, "rb") as f:
             utf16 = len(f.read().decode("cp932", errors="replace").replace("\r\n", "").replace("\n", "")) * 2

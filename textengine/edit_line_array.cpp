@@ -113,20 +113,19 @@ int CEditLineArray::Reserve(int n) {
     long long cap = m_capacity ? m_capacity : kInitialCapacity;
     while (m_count + n + 5 >= cap) cap = cap < 0x100000 ? cap * 2 : cap + 0x100000;
     if (cap > 0x7FFFFFFF) return 1;
-    // A fresh zeroed array: the slots beyond the lines are not touched until
-    // used, which matters when a big file's line count was estimated high.
-    auto* items = static_cast<Ref*>(std::calloc(std::size_t(cap), sizeof(Ref)));
-    if (!items) return 1;
     int** wraps = nullptr;
-    if (m_wraps && !(wraps = static_cast<int**>(std::calloc(std::size_t(cap), sizeof(int*))))) {
-        std::free(items);
+    if (m_wraps && !(wraps = static_cast<int**>(std::calloc(std::size_t(cap), sizeof(int*))))) return 1;
+    MoveGap(m_count);
+    // Grown in place where the system can (a large block is remapped, not
+    // copied, so a big file's slots are never held twice); the slots beyond
+    // the lines are not touched until used, which matters when a big file's
+    // line count was estimated high.
+    auto* items = static_cast<Ref*>(std::realloc(m_items, std::size_t(cap) * sizeof(Ref)));
+    if (!items) {
+        std::free(wraps);
         return 1;
     }
-    mpool_advise_sequential(items, std::size_t(cap) * sizeof(Ref), false);
-    MoveGap(m_count);
-    if (m_count) std::memcpy(items, m_items, std::size_t(m_count) * sizeof(Ref));
     if (wraps && m_count) std::memcpy(wraps, m_wraps, std::size_t(m_count) * sizeof(int*));
-    std::free(m_items);
     std::free(m_wraps);
     m_items = items;
     m_wraps = wraps;

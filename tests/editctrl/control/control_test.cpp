@@ -95,7 +95,7 @@ TEST(EditCtrl, RowTableFollowsEachWrapMode) {
             EXPECT_EQ(d.displayRows, row);
             // The widest line is the first of the longest ones.
             EXPECT_EQ(f.ctrl.GetWidestWidth(), 95 * a);
-            EXPECT_EQ(f.data.GetWidestLine(), f.data.GetLine(3));
+            EXPECT_EQ(f.data.GetWidestLine(), f.data.GetLineRef(3));
         }
     }
 }
@@ -184,7 +184,7 @@ TEST(EditCtrl, RelayoutAfterNoChangeKeepsTheLayoutAndAnyChangeIsMeasured) {
     f.ctrl.SetFont(font);
     f.ctrl.Relayout(0);
     EXPECT_EQ(f.ctrl.GetWidestWidth(), 50 * a);
-    EXPECT_EQ(f.data.GetWidestLine(), f.data.GetLine(1));
+    EXPECT_EQ(f.data.GetWidestLine(), f.data.GetLineRef(1));
     // A line's new text, the listener not told yet.
     {
         CUndoGroupGuard group(f.data.GetUndo(), 0);
@@ -193,7 +193,7 @@ TEST(EditCtrl, RelayoutAfterNoChangeKeepsTheLayoutAndAnyChangeIsMeasured) {
     }
     f.ctrl.Relayout(0);
     EXPECT_EQ(f.ctrl.GetWidestWidth(), 80 * a);
-    EXPECT_EQ(f.data.GetWidestLine(), f.data.GetLine(2));
+    EXPECT_EQ(f.data.GetWidestLine(), f.data.GetLineRef(2));
     // Wider tab stops widen a line of tabs.
     f.data.SetCaretPos(0, 0);
     f.data.InsertText(u"\t", 1);
