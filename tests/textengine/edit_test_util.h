@@ -7,11 +7,31 @@
 #include <string>
 #include <vector>
 
+#include "textengine/bytestream.h"
 #include "textengine/edit_data.h"
 #include "textengine/mpool.h"
 #include "textengine/platform_hooks.h"
 
 namespace edit_test {
+
+// Replaces the text as opening a file does (UTF-16LE, no signature), so
+// the lines are a loaded file's, without records until edited; the caret
+// goes to the start, undo is empty, the line-end type stays.
+inline void LoadText(CEditData& d, const std::u16string& text) {
+    std::string bytes;
+    for (char16_t u : text) {
+        bytes += char(u & 0xFF);
+        bytes += char(u >> 8);
+    }
+    CMemoryStream in(bytes);
+    KanjiCode code = KanjiCode::UnicodeNoSig;
+    LineEndType lineEnd = d.GetLineEndType();
+    const LineEndType keep = lineEnd;
+    const int maxLength = d.GetMaxLength();
+    ASSERT_TRUE(d.Load(in, code, lineEnd));
+    d.SetLineEndType(keep);
+    d.SetMaxLength(maxLength);
+}
 
 // The text with lines joined by '\n'.
 inline std::u16string Text(const CEditData& d) {

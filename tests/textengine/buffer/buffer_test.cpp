@@ -18,9 +18,7 @@ struct Buffer : ::testing::Test {
     edit_test::CountingListener listener;
     Buffer() { d.SetListener(&listener); }
     void Load(const char16_t* text) {
-        d.InsertBlock(text);
-        d.SetCaretPos(0, 0);
-        d.ResetUndo();
+        edit_test::LoadText(d, text);
         listener.calls = 0;
     }
 };

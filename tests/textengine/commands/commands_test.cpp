@@ -26,9 +26,7 @@ struct Commands : ::testing::Test {
         d.GetDispData().metrics = &font;
     }
     void SetText(const std::u16string& text) {
-        d.InsertText(text.c_str(), 1);
-        d.ResetUndo();
-        d.SetCaretPos(0, 0);
+        edit_test::LoadText(d, text);
     }
     void SelectBox(int firstLine, int lastLine, int x0, int x1) {
         CEditDispData& disp = d.GetDispData();

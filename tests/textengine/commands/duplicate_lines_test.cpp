@@ -27,8 +27,7 @@ struct Outcome {
 };
 
 void Load(CEditData& d, const std::u16string& text, EditPos caret) {
-    d.InsertText(text.c_str(), 1);
-    d.ResetUndo();
+    edit_test::LoadText(d, text);
     d.SetUndoUnlimited();
     caret = d.ClampPos(caret);
     d.SetCaretPos(caret.line, caret.column);

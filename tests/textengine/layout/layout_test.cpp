@@ -30,8 +30,9 @@ struct Layout : ::testing::Test {
         d.GetDispData().metrics = &font;
     }
     void SetText(const char16_t* text) {
-        d.InsertText(text, 1);
-        d.ResetUndo();
+        edit_test::LoadText(d, text);
+        const int last = d.GetLineCount() - 1;
+        d.SetCaretPos(last, d.GetLineLength(last));  // where typing the text would leave it
     }
     int Width(const char16_t* text, int n = -1) { return CalcTextWidth(text, table, &font, n); }
     int IndexAt(const char16_t* text, int x) { return CalcCharIndexAtX(text, table, &font, x); }

@@ -16,9 +16,7 @@ using edit_test::Text;
 struct Undo : ::testing::Test {
     CEditData d;
     void Load(const char16_t* text) {
-        d.InsertBlock(text);
-        d.SetCaretPos(0, 0);
-        d.ResetUndo();
+        edit_test::LoadText(d, text);
     }
     void Type(const std::u16string& s) {
         for (char16_t c : s) d.TypeChar(c);
