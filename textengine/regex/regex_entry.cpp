@@ -90,6 +90,11 @@ int regex_search_string_n(CompiledRegex* re, const char16_t* text, int length, i
     if (!re || !text) return REGEX_ERR_NONE_REGEX;
     if (start < 0) start = 0;
     if (start > length) return 0;
+    // A search never begins on the low half of a pair: the walk never stops
+    // there and the plain-text searcher never starts a hit there, so a start
+    // given there (one unit past an empty match) means the next character.
+    if (start > 0 && start < length && regex_high_surrogate(text[start - 1]) && regex_low_surrogate(text[start]))
+        ++start;
     RegexPos pos, end;
     int r;
     if (re->graph_dropped && re->literal) {

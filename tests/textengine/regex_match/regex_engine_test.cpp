@@ -196,6 +196,32 @@ TEST(RegexBounds, LoneHighSurrogateAtTheEnd) {
     EXPECT_EQ(len, 2);
 }
 
+// Started on the low half of a pair, every kind of search begins at the next
+// character: a lone low unit in the pattern never matches half a pair, and
+// an empty match never falls between the halves.
+TEST(RegexBounds, AStartInsideAPairMeansTheNextCharacter) {
+    const char16_t low = 0xDFDF;
+    const std::u16string subject = {u'a', 0xD8D8, low, low, low, low};
+    const std::u16string lows3(3, low), lows(1, low);
+    struct Case {
+        std::u16string pattern;
+        int col, len;
+    } cases[] = {
+        {lows3, 3, 3},             // a plain text: its searcher alone
+        {lows3 + lows + u"*", 3, 3},  // a literal start, then the machine
+        {u"(?:" + lows + u")+", 3, 3},
+        {u"x*", 3, 0},
+    };
+    for (const Case& c : cases) {
+        RegexPtr re(regex_compile_n(c.pattern.data(), int(c.pattern.size()), 0));
+        ASSERT_TRUE(re);
+        int col = -1, len = -1;
+        ASSERT_EQ(regex_search_string_n(re.get(), subject.data(), int(subject.size()), 2, &col, &len), 1);
+        EXPECT_EQ(col, c.col);
+        EXPECT_EQ(len, c.len);
+    }
+}
+
 TEST(RegexBounds, StarOverAMillionUnitsNeedsNoFramePerRound) {
     std::u16string line(1000000, u'x');
     line += u"end";
