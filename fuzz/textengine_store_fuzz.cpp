@@ -3,8 +3,9 @@
 // commands, replace-all exchanges, line-run deletions, bookmarks, undos, redos
 // and saves. After each step the lines it can have touched (and their
 // neighbours, the ends and one probe line), the counts, the caret and the
-// modified state are compared; after undo, redo and save, and at the end of an
-// input, every line with its modified mark and bookmark, and the saved bytes.
+// modified state are compared; after a load or save, after undo and redo in a
+// short text, and at the end of an input every line with its modified mark and
+// bookmark, and the saved bytes.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -91,31 +92,39 @@ bool HasPairs(const std::u16string& s) {
 MODEL_CODE void Encode(const std::u16string& text, KanjiCode code, std::string& out) {
     if (code == KanjiCode::Unicode || code == KanjiCode::UnicodeNoSig) {
         for (const char16_t c : text) {
-            const char bytes[2] = {char(c & 0xFF), char(c >> 8)};
-            out.append(bytes, 2);
+            out += char(c & 0xFF);
+            out += char(c >> 8);
         }
         return;
     }
-    out.reserve(out.size() + text.size() * 3);
+    // Through a small buffer: no unit takes more than 4 bytes.
+    char buffer[1024];
+    char* p = buffer;
+    auto put = [&p](const char* bytes, std::size_t n) {
+        std::memcpy(p, bytes, n);
+        p += n;
+    };
+    const bool utf8 = IsUTF8Code(code);
+    const char* const a = utf8 ? "\xE3\x81\x82" : code == KanjiCode::SJIS ? "\x82\xA0" : "\xA4\xA2";
+    const char* const kan = utf8 ? "\xE6\xBC\xA2" : code == KanjiCode::SJIS ? "\x8A\xBF" : "\xB4\xC1";
+    const std::size_t wide = utf8 ? 3 : 2;
     for (std::size_t i = 0; i < text.size(); ++i) {
+        if (p - buffer > 1020) {
+            out.append(buffer, std::size_t(p - buffer));
+            p = buffer;
+        }
         const char16_t c = text[i];
         if (c >= 0xD800 && c < 0xDC00) {
             ++i;  // the pair is one character
-            if (IsUTF8Code(code)) {
-                out += "\xF0\xA0\xAE\xB7";
-            } else {
-                out += '?';
-            }
-            continue;
-        }
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c == u'\x3042') {
-            out += IsUTF8Code(code) ? "\xE3\x81\x82" : code == KanjiCode::SJIS ? "\x82\xA0" : "\xA4\xA2";
+            if (utf8) put("\xF0\xA0\xAE\xB7", 4);
+            else *p++ = '?';
+        } else if (c < 0x80) {
+            *p++ = char(c);
         } else {
-            out += IsUTF8Code(code) ? "\xE6\xBC\xA2" : code == KanjiCode::SJIS ? "\x8A\xBF" : "\xB4\xC1";
+            put(c == u'\x3042' ? a : kan, wide);
         }
     }
+    out.append(buffer, std::size_t(p - buffer));
 }
 
 std::string Signature(KanjiCode code) {
@@ -178,6 +187,7 @@ public:
 
     void Load(Texts texts) {
         lines.clear();
+        lines.reserve(texts.size());
         chars = 0;
         for (auto& t : texts) {
             chars += static_cast<long long>(t.size());
@@ -224,7 +234,9 @@ private:
         Apply(from.back(), d);
         to.push_back(std::move(from.back()));
         from.pop_back();
-        checkAll = true;
+        // A replay may touch any line; a long text gets the replayed lines,
+        // the ends and a probe, and everything at the end of the input.
+        checkAll = chars < 4096;
         return true;
     }
 
@@ -262,8 +274,11 @@ private:
                 if (g.keepsRecords) made[0].bookmark = first.bookmark;
             }
             for (Line& l : made) Mark(l, d, g.serial);
-            lines.erase(lines.begin() + at, lines.begin() + at + long(from.size()));
-            lines.insert(lines.begin() + at, std::make_move_iterator(made.begin()), std::make_move_iterator(made.end()));
+            // One shift of the lines after the range, none when it keeps its size.
+            const long grown = long(made.size()) - long(from.size());
+            if (grown > 0) lines.insert(lines.begin() + at + long(from.size()), std::size_t(grown), Line{});
+            if (grown < 0) lines.erase(lines.begin() + at + long(made.size()), lines.begin() + at + long(from.size()));
+            std::move(made.begin(), made.end(), lines.begin() + at);
             touched.emplace_back(at, int(to.size()));
             if (d != kUndo) delta += int(to.size()) - int(from.size());
         }
@@ -341,20 +356,21 @@ EditPos AfterInsert(EditPos at, const std::u16string& text) {
 // (the store's block and length boundaries).
 MODEL_CODE std::u16string LoadText(Input& in) {
     std::u16string text = in.Text(true);
-    // Zero (what an input that ran out reads) takes the short text as it is.
-    switch (in.Below(8)) {
-    case 6: {  // many decoder reads; rarely more than one block of text
+    // Zero (what an input that ran out reads) takes the short text as it is;
+    // long texts are rare, as most of the cost of an input is in them.
+    switch (in.Below(32)) {
+    case 30: {  // many decoder reads; rarely more than one block of text
         std::u16string piece = text + u"\r\n";
         const bool large = in.Below(16) == 15;
         // Pieces long for their line count: what the checks cost goes by lines.
         const std::size_t breaks = Split(piece).size() - 1, least = breaks * (large ? 40 : 16);
         if (piece.size() < least) piece.insert(0, least - piece.size(), u'a');
-        const std::size_t units = large ? 150000 : std::size_t(in.Below(16)) * 1024;
+        const std::size_t units = large ? 150000 : std::size_t(in.Below(16)) * 512;
         text.reserve(text.size() + units + piece.size());
         for (std::size_t i = 0; i <= units / piece.size(); ++i) text += piece;
         break;
     }
-    case 7: {
+    case 31: {
         std::u16string unit = in.Text(false);
         if (unit.empty()) unit = u"a";
         const std::size_t length = std::size_t((in.Below(4) == 3 ? 65536 : 4096) + in.Below(5) - 2);
@@ -380,6 +396,7 @@ MODEL_CODE void CheckSave(CEditData& data, const Model& model, KanjiCode code, i
     TextLossReport loss;
     Check(data.Save(out, code, kEnds[end], &loss));
     std::string want = Signature(code);
+    want.reserve(out.Bytes().size());
     for (int i = 0; i < model.Count(); ++i) {
         if (i) Encode(kEndText[end], code, want);
         Encode(model.Text(i), code, want);
