@@ -141,12 +141,13 @@ const char16_t* const kEndText[] = {u"\r\n", u"\n", u"\r"};
 // The editor's own way to set a bookmark (the view's bookmark command).
 void ToggleBookmark(CEditData& data, int line) { data.GetLine(line)->flags ^= CEditLine::FlagBookmark; }
 
-// One line of the model: its text, the serial of the undo group that first
-// changed it since the last save or load (-1: unmodified), and its bookmark
-// (-1: not known, as after an edit that rebuilt it; then taken from the
-// store and followed from there on).
+// One line of the model: its text (an index into the model's texts, so that
+// the line list shifts as plain memory), the serial of the undo group that
+// first changed it since the last save or load (-1: unmodified), and its
+// bookmark (-1: not known, as after an edit that rebuilt it; then taken from
+// the store and followed from there on).
 struct Line {
-    std::u16string text;
+    int text = 0;
     int mark = -1;
     signed char bookmark = 0;
 };
@@ -182,16 +183,17 @@ public:
 
     int Current() const { return undo.empty() ? 0 : undo.back().serial; }
     bool Modified() const { return Current() != saved; }
-    const std::u16string& Text(int i) const { return lines[std::size_t(i)].text; }
+    const std::u16string& Text(int i) const { return m_texts[std::size_t(lines[std::size_t(i)].text)]; }
     int Count() const { return int(lines.size()); }
 
     void Load(Texts texts) {
+        m_texts = std::move(texts);
         lines.clear();
-        lines.reserve(texts.size());
+        lines.reserve(m_texts.size());
         chars = 0;
-        for (auto& t : texts) {
-            chars += static_cast<long long>(t.size());
-            lines.push_back(Line{std::move(t), -1, 0});
+        for (std::size_t i = 0; i < m_texts.size(); ++i) {
+            chars += static_cast<long long>(m_texts[i].size());
+            lines.push_back(Line{int(i), -1, 0});
         }
         undo.clear();
         redo.clear();
@@ -267,7 +269,7 @@ private:
             std::vector<Line> made;
             for (const std::u16string& t : to) {
                 chars += static_cast<long long>(t.size());
-                made.push_back(Line{t, -1, -1});
+                made.push_back(Line{Keep(t), -1, -1});
             }
             if (keep) {
                 made[0].mark = first.mark;
@@ -284,6 +286,13 @@ private:
         }
     }
 
+    // Every text a line of this input has had; lines name theirs by index.
+    int Keep(const std::u16string& t) {
+        m_texts.push_back(t);
+        return int(m_texts.size()) - 1;
+    }
+
+    Texts m_texts{1};
     int m_serial = 0;
 };
 
@@ -291,10 +300,11 @@ private:
 // modified mark and (where known) bookmark; an unknown bookmark is taken.
 MODEL_CODE void CheckLine(const CEditData& data, Model& model, int i) {
     Line& l = model.lines[std::size_t(i)];
+    const std::u16string& want = model.Text(i);
     const int n = data.GetLineLength(i);
-    Check(n == int(l.text.size()));
+    Check(n == int(want.size()));
     const char16_t* text = data.GetLineText(i);
-    Check(std::memcmp(text, l.text.data(), std::size_t(n) * sizeof(char16_t)) == 0 && text[n] == 0);
+    Check(std::memcmp(text, want.data(), std::size_t(n) * sizeof(char16_t)) == 0 && text[n] == 0);
     Check(data.IsLineModified(i) == (l.mark != -1));
     const bool marked = data.GetLineFlags(i, CEditLine::FlagBookmark) != 0;
     if (l.bookmark < 0) l.bookmark = marked;
