@@ -9,12 +9,14 @@ file's title (the file is read, the window laid out and painted before the
 frame is shown and titled); for the short lines until a key typed into it
 shows the modified mark in the title; the same start with no file (an empty
 untitled one); and `iconv -f CP932 -t UTF-16LE` of the file into a file.
+A third file, about 61 MB of purely Japanese lines, is opened for memory.
 Prints the median and the minimum of each, the goal ratio (open - empty
 start) / iconv in wall time and in CPU time (user + system of the Wine
 process that runs the program, read when the title shows; the wineserver's
 share is left out; iconv's from its rusage), and the peak resident set of
 the Wine process that held the file (the Windows working set as Linux sees
-it). With --gigabyte a third file of about 1 GB (the long lines ten times
+it), and that peak minus an empty start's against the text's own UTF-16
+size. With --gigabyte a third file of about 1 GB (the long lines ten times
 over) is opened once beside iconv.
 
   bench/editor_open.py [--gigabyte] [BUILD]   (default build/win64; needs
@@ -64,6 +66,26 @@ def make_short_lines(pages, path):
     with open(path, "wb") as out:
         for i in range(LINES):
             out.write(pages[i % len(pages)].encode("cp932", errors="replace") + b"\r\n")
+
+
+def make_japanese(pages, path):
+    # About 61 MB of purely Japanese lines (every manual-page line cut to its
+    # characters from U+3000 up), a dictionary's kind of text.
+    kept = ["".join(c for c in line if ord(c) >= 0x3000) for line in pages]
+    lines = [k.encode("cp932", errors="ignore") + b"\r\n" for k in kept if k]
+    with open(path, "wb") as out:
+        written, i = 0, 0
+        while written < 61_000_000:
+            out.write(lines[i % len(lines)])
+            written += len(lines[i % len(lines)])
+            i += 1
+
+
+def utf16_bytes(path):
+    """The text's own size in UTF-16, line ends left out."""
+    with open(path, "rb") as f:
+        text = f.read().decode("cp932", errors="replace")
+    return len(text.replace("\r\n", "").replace("\n", "").encode("utf-16-le"))
 
 
 def make_gigabyte(long_path, path):
@@ -159,7 +181,7 @@ def ms(x):
     return f"{x * 1000:.0f}ms"
 
 
-def report(case, size, opens, empties, iconvs):
+def report(case, size, opens, empties, iconvs, utf16=None):
     med = statistics.median
     wall = [o[0] for o in opens]
     cpu = [o[1] for o in opens]
@@ -178,6 +200,10 @@ def report(case, size, opens, empties, iconvs):
           f"ratio={open_cpu / max(med(iconv_cpu), 1e-3):.2f} (goal <= 1.0)")
     print(f"bench: {case}-peak-memory ours={max(peaks) / 1024:.0f}MiB file={size / 1048576:.0f}MiB "
           f"ratio={max(peaks) * 1024 / size:.2f} bytes per byte")
+    if utf16:
+        held = (max(peaks) - min(e[2] for e in empties)) * 1024
+        print(f"bench: {case}-peak-memory-minus-start ours={held / 1048576:.0f}MiB utf16={utf16 / 1048576:.0f}MiB "
+              f"ratio={held / utf16:.3f} (goal <= 1.2)")
 
 
 def main():
@@ -202,6 +228,8 @@ def main():
         short_path = os.path.join(work, "short.txt")
         make_long_lines(pages, long_path)
         make_short_lines(pages, short_path)
+        japanese_path = os.path.join(work, "japanese.txt")
+        make_japanese(pages, japanese_path)
         env = dict(os.environ, DISPLAY=f":{display}", WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
         env["WINEPREFIX"] = os.path.join(build, "wineprefix")
         env["WINELOADER"] = "/usr/lib/wine/wine64" if os.path.basename(build).startswith("win64") else "/usr/lib/wine/wine"
@@ -217,7 +245,7 @@ def main():
         def wine_path(path):
             return "Z:" + path.replace("/", "\\")
 
-        results = {"long": ([], [], []), "short": ([], [], [])}
+        results = {"long": ([], [], []), "short": ([], [], []), "japanese": ([], [], [])}
         for _ in range(RUNS):
             opens, empties, iconvs = results["long"]
             opens.append(time_editor(env, program_exe, [wine_path(long_path)], "big.txt"))
@@ -228,8 +256,15 @@ def main():
                                      typed_title="short.txt *"))
             empties.append(time_editor(env, program_exe, [], "無題 - wendrel"))
             iconvs.append(time_iconv(short_path, iconv_out))
-        report("editor-open-1M-lines-sjis", os.path.getsize(long_path), *results["long"])
-        report("editor-open-1M-short-lines-typed-key", os.path.getsize(short_path), *results["short"])
+            opens, empties, iconvs = results["japanese"]
+            opens.append(time_editor(env, program_exe, [wine_path(japanese_path)], "japanese.txt"))
+            empties.append(time_editor(env, program_exe, [], "無題 - wendrel"))
+            iconvs.append(time_iconv(japanese_path, iconv_out))
+        report("editor-open-1M-lines-sjis", os.path.getsize(long_path), *results["long"], utf16_bytes(long_path))
+        report("editor-open-1M-short-lines-typed-key", os.path.getsize(short_path), *results["short"],
+               utf16_bytes(short_path))
+        report("editor-open-61MB-japanese-sjis", os.path.getsize(japanese_path), *results["japanese"],
+               utf16_bytes(japanese_path))
         if gigabyte:
             giga = os.path.join(work, "giga.txt")
             make_gigabyte(long_path, giga)
