@@ -16,11 +16,19 @@ if(WENDREL_SANITIZE AND NOT WIN32)
 endif()
 
 # Fuzzing: every library instrumented for libFuzzer (clang only); the
-# targets in fuzz/ add the fuzzer's main.
+# targets in fuzz/ add the fuzzer's main. Without ASan (WENDREL_FUZZ_ASAN
+# off) a target runs several times faster and still traps on undefined
+# behaviour and on every disagreement its own checks find: for long runs.
+option(WENDREL_FUZZ_ASAN "Fuzz targets with AddressSanitizer" ON)
 if(WENDREL_FUZZ AND NOT WIN32)
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
-                      -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
+  if(WENDREL_FUZZ_ASAN)
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                        -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+  else()
+    add_compile_options(-fsanitize=fuzzer-no-link,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=undefined)
+  endif()
 endif()
 
 # Line coverage of the native suite (the coverage preset; tools/coverage).
