@@ -16,7 +16,9 @@ const char16_t* Close(CTextArena& arena) {
     char16_t* text = nullptr;
     std::uint32_t ref = 0;
     EXPECT_TRUE(arena.Close(&text, &ref));
-    if (text && ref != CTextArena::kNoRef) EXPECT_EQ(arena.Head(ref), text - 1);
+    if (text && ref != CTextArena::kNoRef) {
+        EXPECT_EQ(arena.Head(ref), text - 1);
+    }
     return text;
 }
 
