@@ -239,7 +239,7 @@ bool CEditData::ReplayLineOrder(const UndoRecord* rec, int direction) {
     }
     if (direction == 1) order.swap(back);  // undo: slot i goes back where it came from
     for (int i = 0; i < count; ++i)
-        if (order[std::size_t(i)] != i && !OwnLine(a + order[std::size_t(i)])) return false;
+        if (order[std::size_t(i)] != i && !OwnLine(a + i)) return false;  // the lines that move, as in SortLines
     if (m_lines.Reorder(a, count, order.data()) != 0) return false;
     for (int i = 0; i < count; ++i)
         if (order[std::size_t(i)] != i) MarkLineAt(a + i);

@@ -543,7 +543,6 @@ bool CEditData::InsertBlock(const char16_t* text, int count) {
     }
     if (!failed && (m_lines.Reserve(n) != 0 || !m_lines.ReserveRecords(n))) failed = true;
     if (!failed && line->InsertChars(col, text, firstBreak) != 0) failed = true;
-
     if (!failed) {
         // Record the inserted text with every break as one CR.
         bool recorded = true;
