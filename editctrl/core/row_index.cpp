@@ -1,21 +1,24 @@
 #include "editctrl/core/row_index.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <utility>
 
-void CGapIntArray::MoveGap(int at) {
+template <class T>
+void CGapArray<T>::MoveGap(int at) {
     if (at < gapStart_) {
         const int n = gapStart_ - at;
-        std::memmove(&body_[at + gapLength_], &body_[at], sizeof(int) * n);
+        std::memmove(&body_[at + gapLength_], &body_[at], sizeof(T) * n);
     } else if (at > gapStart_) {
         const int n = at - gapStart_;
-        std::memmove(&body_[gapStart_], &body_[gapStart_ + gapLength_], sizeof(int) * n);
+        std::memmove(&body_[gapStart_], &body_[gapStart_ + gapLength_], sizeof(T) * n);
     }
     gapStart_ = at;
 }
 
-void CGapIntArray::Reserve(int extra) {
+template <class T>
+void CGapArray<T>::Reserve(int extra) {
     if (gapLength_ >= extra) return;
     // Move the gap to the end, then grow geometrically.
     MoveGap(Size());
@@ -27,9 +30,10 @@ void CGapIntArray::Reserve(int extra) {
 
 namespace {
 
-// The first of n ints equal to value, or n: blocks compared whole, so the
+// The first of n values equal to value, or n: blocks compared whole, so the
 // compiler can compare many at once, then the block that holds it.
-int FindInt(const int* p, int n, int value) {
+template <class T>
+int FindValue(const T* p, int n, T value) {
     constexpr int kBlock = 64;
     int i = 0;
     for (; i + kBlock <= n; i += kBlock) {
@@ -43,16 +47,18 @@ int FindInt(const int* p, int n, int value) {
 
 }  // namespace
 
-int CGapIntArray::Find(int value) const {
-    const int* p = body_.data();
-    const int before = FindInt(p, gapStart_, value);
+template <class T>
+int CGapArray<T>::Find(T value) const {
+    const T* p = body_.data();
+    const int before = FindValue(p, gapStart_, value);
     if (before < gapStart_) return before;
     const int rest = Size() - gapStart_;
-    const int after = FindInt(p + gapStart_ + gapLength_, rest, value);
+    const int after = FindValue(p + gapStart_ + gapLength_, rest, value);
     return after < rest ? gapStart_ + after : -1;
 }
 
-void CGapIntArray::Insert(int at, int n, int value) {
+template <class T>
+void CGapArray<T>::Insert(int at, int n, T value) {
     if (n <= 0) return;
     WENDREL_ASSERT(at >= 0 && at <= Size());
     Reserve(n);
@@ -62,24 +68,30 @@ void CGapIntArray::Insert(int at, int n, int value) {
     gapLength_ -= n;
 }
 
-void CGapIntArray::Delete(int at, int n) {
+template <class T>
+void CGapArray<T>::Delete(int at, int n) {
     if (n <= 0) return;
     WENDREL_ASSERT(at >= 0 && at + n <= Size());
     MoveGap(at);
     gapLength_ += n;
 }
 
-void CGapIntArray::Assign(int n, int value) {
+template <class T>
+void CGapArray<T>::Assign(int n, T value) {
     body_.assign(static_cast<size_t>(n) + 64, value);
     gapStart_ = n;
     gapLength_ = 64;
 }
+
+template class CGapArray<int>;
+template class CGapArray<uint16_t>;
 
 void CRowIndex::Reset(int lines) {
     plain_ = true;
     starts_.Assign(0, 0);
     rows_.Assign(0, 0);
     widths_.Assign(lines, 0);
+    wide_.clear();
     widthCount_.clear();
     if (lines > 0) widthCount_[0] = lines;
     total_ = lines;
@@ -89,7 +101,7 @@ void CRowIndex::Reset(int lines) {
 
 void CRowIndex::BuildRows() {
     const int lines = LineCount();
-    CGapIntArray starts, rows;
+    CGapArray<int> starts, rows;
     starts.Assign(lines, 0);
     for (int i = 0; i < lines; ++i) starts.At(i) = i;
     rows.Assign(lines, 1);
@@ -121,6 +133,7 @@ void CRowIndex::MoveStep(int line, int delta) {
 void CRowIndex::InsertLines(int at, int n) {
     if (n <= 0) return;
     WENDREL_ASSERT(at >= 0 && at <= LineCount());
+    ShiftWide(at, n);
     if (plain_) {
         widths_.Insert(at, n, 0);
         CountWidth(0, n);
@@ -147,17 +160,16 @@ void CRowIndex::DeleteLines(int at, int n) {
     WENDREL_ASSERT(at >= 0);
     n = std::min(n, LineCount() - at);
     if (n <= 0) return;
+    for (int i = at; i < at + n; ++i) CountWidth(Width(i), -1);
+    wide_.erase(WideAt(at), WideAt(at + n));
+    ShiftWide(at, -n);
     if (plain_) {
-        for (int i = at; i < at + n; ++i) CountWidth(widths_.Get(i), -1);
         widths_.Delete(at, n);
         total_ -= n;
         return;
     }
     int removed = 0;
-    for (int i = at; i < at + n; ++i) {
-        removed += rows_.Get(i);
-        CountWidth(widths_.Get(i), -1);
-    }
+    for (int i = at; i < at + n; ++i) removed += rows_.Get(i);
     if (stepLine_ >= at + n)
         stepLine_ -= n;
     else if (stepLine_ >= at)
@@ -219,15 +231,42 @@ void CRowIndex::CountWidth(int width, int delta) {
     if (n <= 0) widthCount_.erase(width);
 }
 
+std::vector<std::pair<int, int>>::iterator CRowIndex::WideAt(int line) {
+    return std::lower_bound(wide_.begin(), wide_.end(), std::make_pair(line, INT_MIN));
+}
+
+void CRowIndex::ShiftWide(int from, int delta) {
+    for (auto it = WideAt(from); it != wide_.end(); ++it) it->first += delta;
+}
+
+int CRowIndex::Width(int line) const {
+    const uint16_t w = widths_.Get(line);
+    if (w != kWide) return w;
+    const auto it = std::lower_bound(wide_.begin(), wide_.end(), std::make_pair(line, INT_MIN));
+    WENDREL_ASSERT(it != wide_.end() && it->first == line);
+    return it->second;
+}
+
 void CRowIndex::SetWidth(int line, int width) {
     if (line < 0 || line >= LineCount()) return;
-    int& w = widths_.At(line);
-    if (w == width) return;
+    const int old = Width(line);
+    if (old == width) return;
+    // The room aside first: short of memory, nothing has changed.
+    auto it = WideAt(line);
+    const bool wasWide = widths_.Get(line) == kWide;
+    if (width >= 0 && width < kWide) {
+        if (wasWide) wide_.erase(it);
+        widths_.At(line) = static_cast<uint16_t>(width);
+    } else if (wasWide) {
+        it->second = width;
+    } else {
+        wide_.insert(it, std::make_pair(line, width));
+        widths_.At(line) = kWide;
+    }
     if (counting_) {
-        CountWidth(w, -1);
+        CountWidth(old, -1);
         CountWidth(width, 1);
     }
-    w = width;
 }
 
 void CRowIndex::EndWidths() {
@@ -240,13 +279,20 @@ void CRowIndex::EndWidths() {
     widthCount_.clear();
     for (int i = 0, n = LineCount(); i < n; ++i) {
         const int w = widths_.Get(i);
-        if (w >= 0 && w < kDense)
+        if (w < kDense)
             ++dense[static_cast<size_t>(w)];
-        else
+        else if (w != kWide)
             ++widthCount_[w];
     }
+    for (const auto& [line, w] : wide_) ++widthCount_[w];
     for (int w = 0; w < kDense; ++w)
         if (dense[static_cast<size_t>(w)]) widthCount_.emplace(w, dense[static_cast<size_t>(w)]);
 }
 
-int CRowIndex::FindWidestLine() const { return widths_.Find(WidestWidth()); }
+int CRowIndex::FindWidestLine() const {
+    const int widest = WidestWidth();
+    if (widest >= 0 && widest < kWide) return widths_.Find(static_cast<uint16_t>(widest));
+    for (const auto& [line, w] : wide_)
+        if (w == widest) return line;
+    return -1;
+}

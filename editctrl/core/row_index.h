@@ -3,40 +3,44 @@
 // starts whose entries behind the last change carry a pending shift (the
 // "step"), applied lazily as later changes or queries walk over them.
 // Widths of the lines ride along in a second gap array with a count of each
-// width, so the widest width is known without a rescan. While every line is
+// width, so the widest width is known without a rescan; they take two bytes
+// a line, a width too wide for that being kept aside by its line. While every line is
 // one row (nothing wraps) row i is line i: the row arrays are not built
 // until a line first takes more rows.
 #pragma once
 
+#include <cstdint>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "textengine/invariant.h"
 
 // A vector with a movable gap: insertions and deletions near the previous
 // one cost nothing beyond moving the gap there.
-class CGapIntArray {
+template <class T>
+class CGapArray {
 public:
     int Size() const { return static_cast<int>(body_.size()) - gapLength_; }
-    int Get(int i) const {
+    T Get(int i) const {
         WENDREL_ASSERT(i >= 0 && i < Size());
         return i < gapStart_ ? body_[i] : body_[i + gapLength_];
     }
-    int& At(int i) {
+    T& At(int i) {
         WENDREL_ASSERT(i >= 0 && i < Size());
         return i < gapStart_ ? body_[i] : body_[i + gapLength_];
     }
     // The first index holding value, or -1.
-    int Find(int value) const;
-    void Insert(int at, int n, int value);
+    int Find(T value) const;
+    void Insert(int at, int n, T value);
     void Delete(int at, int n);
-    void Assign(int n, int value);
+    void Assign(int n, T value);
 
 private:
     void MoveGap(int at);
     void Reserve(int extra);
 
-    std::vector<int> body_;
+    std::vector<T> body_;
     int gapStart_ = 0;
     int gapLength_ = 0;
 };
@@ -62,7 +66,7 @@ public:
     // one: for measuring every line.
     void BeginWidths() { counting_ = false; }
     void EndWidths();
-    int Width(int line) const { return widths_.Get(line); }
+    int Width(int line) const;
     int WidestWidth() const { return widthCount_.empty() ? 0 : widthCount_.rbegin()->first; }
     // The first line of the widest width (-1 when empty); scans the widths
     // (at memory speed: the widest line shrinking costs one pass).
@@ -78,9 +82,16 @@ private:
     void BuildRows();
 
     bool plain_ = true;    // every line is one row; starts_ and rows_ are empty
-    CGapIntArray starts_;  // LineCount() entries unless plain_
-    CGapIntArray rows_;
-    CGapIntArray widths_;
+    // Where a line's two-byte width says it is kept aside.
+    static constexpr uint16_t kWide = 0xFFFF;
+    // The wide lines' (line, width), by line; they follow inserts and deletes.
+    std::vector<std::pair<int, int>>::iterator WideAt(int line);
+    void ShiftWide(int from, int delta);
+
+    CGapArray<int> starts_;  // LineCount() entries unless plain_
+    CGapArray<int> rows_;
+    CGapArray<uint16_t> widths_;
+    std::vector<std::pair<int, int>> wide_;
     std::map<int, int> widthCount_;
     int total_ = 0;
     int stepLine_ = 0;

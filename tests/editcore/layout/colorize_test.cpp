@@ -154,7 +154,8 @@ TEST(RowIndex, MatchesAPlainModelUnderRandomEdits) {
                 index.SetRowCount(at, r);
                 rows[static_cast<size_t>(at)] = r;
             } else if (n) {
-                const int w = static_cast<int>(rng() % 100);
+                // Some widths too wide for two bytes, on either side of where that begins.
+                const int w = rng() % 3 ? static_cast<int>(rng() % 100) : 65530 + static_cast<int>(rng() % 10);
                 index.SetWidth(at, w);
                 widths[static_cast<size_t>(at)] = w;
             }
@@ -201,7 +202,7 @@ TEST(RowIndex, WidthsCountedAtOnceFollowLaterEdits) {
     CRowIndex index;
     index.Reset(6);
     index.BeginWidths();
-    const int widths[] = {30, 70000, 12, 70000, 16383, 16384};
+    const int widths[] = {30, 70000, 12, 70000, 16383, 16384};  // 70000 is kept aside
     for (int i = 0; i < 6; ++i) index.SetWidth(i, widths[i]);
     index.EndWidths();
     EXPECT_EQ(index.WidestWidth(), 70000);
