@@ -133,9 +133,9 @@ void CRowIndex::MoveStep(int line, int delta) {
 void CRowIndex::InsertLines(int at, int n) {
     if (n <= 0) return;
     WENDREL_ASSERT(at >= 0 && at <= LineCount());
-    ShiftWide(at, n);
     if (plain_) {
         widths_.Insert(at, n, 0);
+        ShiftWide(at, n);
         CountWidth(0, n);
         total_ += n;
         return;
@@ -151,6 +151,7 @@ void CRowIndex::InsertLines(int at, int n) {
     }
     rows_.Insert(at, n, 1);
     widths_.Insert(at, n, 0);
+    ShiftWide(at, n);
     CountWidth(0, n);
     MoveStep(at + n - 1, n);
     total_ += n;
