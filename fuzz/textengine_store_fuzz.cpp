@@ -5,25 +5,26 @@
 // neighbours, the ends and one probe line), the counts, the caret and the
 // modified state are compared; after a load or save, after undo and redo in a
 // short text, and at the end of an input every line with its modified mark and
-// bookmark, and the saved bytes.
+// bookmark. Every save's bytes are compared as they are written, and each
+// input ends with one.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <numeric>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <sanitizer/asan_interface.h>
+
 #include "textengine/bytestream.h"
 #include "textengine/duplicate_lines.h"
 #include "textengine/edit_data.h"
-
-// The model's own branches are no guide to the store's faults, and tracing
-// them per unit would cost more than the store's work.
-#define MODEL_CODE __attribute__((no_sanitize("coverage")))
+#include "textengine/mpool.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ private:
 using Texts = std::vector<std::u16string>;
 
 // Lines split at CR LF, CR or LF, as loading and inserting split them.
-MODEL_CODE Texts Split(const std::u16string& text) {
+Texts Split(const std::u16string& text) {
     Texts lines;
     const char16_t* p = text.data();
     const std::size_t n = text.size();
@@ -89,11 +90,13 @@ bool HasPairs(const std::u16string& s) {
 }
 
 // The bytes of text in code, as the editor writes them, appended to out.
-MODEL_CODE void Encode(const std::u16string& text, KanjiCode code, std::string& out) {
+void Encode(const char16_t* text, std::size_t size, KanjiCode code, std::string& out) {
     if (code == KanjiCode::Unicode || code == KanjiCode::UnicodeNoSig) {
-        for (const char16_t c : text) {
-            out += char(c & 0xFF);
-            out += char(c >> 8);
+        const std::size_t at = out.size();
+        out.resize(at + 2 * size);
+        for (std::size_t i = 0; i < size; ++i) {
+            out[at + 2 * i] = char(text[i] & 0xFF);
+            out[at + 2 * i + 1] = char(text[i] >> 8);
         }
         return;
     }
@@ -108,7 +111,7 @@ MODEL_CODE void Encode(const std::u16string& text, KanjiCode code, std::string& 
     const char* const a = utf8 ? "\xE3\x81\x82" : code == KanjiCode::SJIS ? "\x82\xA0" : "\xA4\xA2";
     const char* const kan = utf8 ? "\xE6\xBC\xA2" : code == KanjiCode::SJIS ? "\x8A\xBF" : "\xB4\xC1";
     const std::size_t wide = utf8 ? 3 : 2;
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    for (std::size_t i = 0; i < size; ++i) {
         if (p - buffer > 1020) {
             out.append(buffer, std::size_t(p - buffer));
             p = buffer;
@@ -125,6 +128,9 @@ MODEL_CODE void Encode(const std::u16string& text, KanjiCode code, std::string& 
         }
     }
     out.append(buffer, std::size_t(p - buffer));
+}
+void Encode(const std::u16string& text, KanjiCode code, std::string& out) {
+    Encode(text.data(), text.size(), code, out);
 }
 
 std::string Signature(KanjiCode code) {
@@ -298,22 +304,22 @@ private:
 
 // One line of the store against the model: text, length, terminator,
 // modified mark and (where known) bookmark; an unknown bookmark is taken.
-MODEL_CODE void CheckLine(const CEditData& data, Model& model, int i) {
+void CheckLine(const CEditData& data, Model& model, int i) {
     Line& l = model.lines[std::size_t(i)];
     const std::u16string& want = model.Text(i);
-    const int n = data.GetLineLength(i);
+    const CEditLineArray::View view = data.GetLineView(i);
+    const int n = view.length;
     Check(n == int(want.size()));
-    const char16_t* text = data.GetLineText(i);
-    Check(std::memcmp(text, want.data(), std::size_t(n) * sizeof(char16_t)) == 0 && text[n] == 0);
+    Check(std::memcmp(view.text, want.data(), std::size_t(n) * sizeof(char16_t)) == 0 && view.text[n] == 0);
     Check(data.IsLineModified(i) == (l.mark != -1));
-    const bool marked = data.GetLineFlags(i, CEditLine::FlagBookmark) != 0;
+    const bool marked = (view.flags & CEditLine::FlagBookmark) != 0;
     if (l.bookmark < 0) l.bookmark = marked;
     Check(marked == (l.bookmark != 0));
 }
 
 // What a step can have changed, or everything after undo, redo, save and
 // load. probe is one more line to look at (any step may wreck any line).
-MODEL_CODE void Compare(const CEditData& data, Model& model, unsigned probe) {
+void Compare(const CEditData& data, Model& model, unsigned probe) {
     const int count = model.Count();
     Check(data.GetLineCount() == count);
     Check(data.GetCharCount() == model.chars);
@@ -364,7 +370,7 @@ EditPos AfterInsert(EditPos at, const std::u16string& text) {
 // The text to load: pieces from the input, now and then repeated into many
 // lines or into one line just short of, at or just past 4,096 or 65,536 units
 // (the store's block and length boundaries).
-MODEL_CODE std::u16string LoadText(Input& in) {
+std::u16string LoadText(Input& in) {
     std::u16string text = in.Text(true);
     // Zero (what an input that ran out reads) takes the short text as it is;
     // long texts are rare, as most of the cost of an input is in them.
@@ -385,13 +391,14 @@ MODEL_CODE std::u16string LoadText(Input& in) {
         if (unit.empty()) unit = u"a";
         const std::size_t length = std::size_t((in.Below(4) == 3 ? 65536 : 4096) + in.Below(5) - 2);
         std::u16string line;
-        line.reserve(length + unit.size());
+        line.reserve(length + unit.size() + 1);
         while (line.size() < length) line += unit;
         line.resize(length);
         if (line.back() >= 0xD800 && line.back() < 0xDC00) line.pop_back();  // no half pair
         const std::size_t at = std::size_t(in.Below(int(text.size()) + 1));
         if (at > 0 && at < text.size() && text[at] >= 0xDC00 && text[at] < 0xE000) break;
-        text.insert(at, line + u"\n");
+        line += u'\n';
+        text.insert(at, line);
         break;
     }
     default:
@@ -400,18 +407,79 @@ MODEL_CODE std::u16string LoadText(Input& in) {
     return text;
 }
 
+// Takes a save's bytes and compares them as they come with the model's text
+// encoded a piece at a time, so a save of any size holds only a few
+// kilobytes.
+class SaveChecker final : public CByteStream {
+public:
+    SaveChecker(const Model& model, KanjiCode code, int end)
+        : m_model(model), m_code(code), m_end(end), m_want(Signature(code)) {}
+    std::size_t Read(void*, std::size_t) override { return 0; }
+    bool Rewind() override { return m_written == 0; }
+    bool Write(const void* data, std::size_t n) override {
+        const char* p = static_cast<const char*>(data);
+        m_written += n;
+        while (n > 0) {
+            if (m_at == m_want.size()) Check(Next());  // more bytes than the model's text
+            const std::size_t k = std::min(n, m_want.size() - m_at);
+            Check(std::memcmp(p, m_want.data() + m_at, k) == 0);
+            p += k;
+            n -= k;
+            m_at += k;
+        }
+        return true;
+    }
+    // Every byte of the model's text was written.
+    bool Whole() {
+        if (m_at != m_want.size()) return false;
+        while (Next())
+            if (!m_want.empty()) return false;
+        return true;
+    }
+
+private:
+    // The next piece of the model's bytes (false after the last): the line
+    // end before a line, then the line in pieces of up to kPiece units.
+    bool Next() {
+        static constexpr std::size_t kPiece = 1024;
+        m_want.clear();
+        m_at = 0;
+        if (m_line >= m_model.Count()) return false;
+        const std::u16string& text = m_model.Text(m_line);
+        if (m_column == 0 && m_line > 0 && !m_endDone) {
+            m_endDone = true;
+            Encode(kEndText[m_end], m_code, m_want);
+            return true;
+        }
+        std::size_t n = std::min(kPiece, text.size() - m_column);
+        if (n < text.size() - m_column && text[m_column + n - 1] >= 0xD800 && text[m_column + n - 1] < 0xDC00) ++n;
+        Encode(text.data() + m_column, n, m_code, m_want);
+        m_column += n;
+        if (m_column == text.size()) {
+            ++m_line;
+            m_column = 0;
+            m_endDone = false;
+        }
+        return true;
+    }
+
+    const Model& m_model;
+    KanjiCode m_code;
+    int m_end;
+    std::string m_want;  // the piece being compared, from m_at on
+    std::size_t m_at = 0;
+    int m_line = 0;
+    std::size_t m_column = 0;
+    bool m_endDone = false;  // the line end before m_line was compared
+    std::size_t m_written = 0;
+};
+
 // Saves in code and compares the bytes with the model's text.
-MODEL_CODE void CheckSave(CEditData& data, const Model& model, KanjiCode code, int end) {
-    CMemoryStream out;
+void CheckSave(CEditData& data, const Model& model, KanjiCode code, int end) {
+    SaveChecker out(model, code, end);
     TextLossReport loss;
     Check(data.Save(out, code, kEnds[end], &loss));
-    std::string want = Signature(code);
-    want.reserve(out.Bytes().size());
-    for (int i = 0; i < model.Count(); ++i) {
-        if (i) Encode(kEndText[end], code, want);
-        Encode(model.Text(i), code, want);
-    }
-    Check(out.Bytes() == want);
+    Check(out.Whole());
     Check(!data.IsModified());
 }
 
@@ -422,6 +490,64 @@ MODEL_CODE void CheckSave(CEditData& data, const Model& model, KanjiCode code, i
 // faulted in anew, which cost more than the work itself. 32 MB still holds
 // the blocks of many inputs.
 extern "C" const char* __asan_default_options() { return "quarantine_size_mb=32"; }
+
+namespace {
+
+// The store's large blocks (a loaded text's first chunk of a quarter
+// megabyte, the undo ring) kept for the next input instead of going back to
+// the system: under ASan each was mapped and unmapped afresh, and the page
+// faults and TLB flushes cost more than the work. A kept block is poisoned,
+// so any use of it after the store freed it still traps.
+struct CachedBlock {
+    std::size_t size;
+    std::size_t pad;  // keeps the block 16-byte aligned
+};
+constexpr std::size_t kCachedFrom = std::size_t(64) << 10;
+constexpr int kCacheSlots = 8;
+MPoolSystemAllocator g_system;
+CachedBlock* g_cache[kCacheSlots];
+unsigned g_nextSlot = 0;
+
+void* CachingAlloc(std::size_t size) {
+    if (size >= kCachedFrom) {
+        for (CachedBlock*& slot : g_cache) {
+            if (!slot || slot->size != size) continue;
+            CachedBlock* block = slot;
+            slot = nullptr;
+            ASAN_UNPOISON_MEMORY_REGION(block + 1, size);
+            return block + 1;
+        }
+    }
+    auto* block = static_cast<CachedBlock*>(g_system.alloc(sizeof(CachedBlock) + size));
+    if (!block) return nullptr;
+    block->size = size;
+    return block + 1;
+}
+
+void CachingFree(void* memory) {
+    if (!memory) return;
+    CachedBlock* block = static_cast<CachedBlock*>(memory) - 1;
+    if (block->size < kCachedFrom) {
+        g_system.free(block);
+        return;
+    }
+    // A free slot, or else one in turn makes room: sizes seen once go in time.
+    CachedBlock** slot = std::find(std::begin(g_cache), std::end(g_cache), nullptr);
+    if (slot == std::end(g_cache)) slot = &g_cache[g_nextSlot++ % kCacheSlots];
+    if (CachedBlock* old = *slot) {
+        ASAN_UNPOISON_MEMORY_REGION(old + 1, old->size);
+        g_system.free(old);
+    }
+    ASAN_POISON_MEMORY_REGION(memory, block->size);
+    *slot = block;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    g_system = mpool_set_system_allocator({CachingAlloc, CachingFree});
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size) {
     Input in(bytes, size);
@@ -441,6 +567,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size) {
             const std::u16string text = LoadText(in);
             if (!IsUnicodeCode(code) && !IsUTF8Code(code) && HasPairs(text)) break;
             std::string encoded = Signature(code);
+            encoded.reserve(3 + 3 * text.size());  // grown in one step: no unit takes more than 3 bytes
             Encode(text, code, encoded);
             CMemoryStream stream(std::move(encoded));
             KanjiCode loaded = code;
@@ -608,12 +735,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, std::size_t size) {
     }
     model.checkAll = true;
     Compare(data, model, 0);
-    // Every encoding, each with another line end; a long text in one of them.
-    if (model.chars < 8192) {
-        for (int i = 0; i < 6; ++i) CheckSave(data, model, kCodes[i], i % 3);
-    } else {
-        CheckSave(data, model, kCodes[probe % 6], int(probe >> 3) % 3);
-    }
+    // One encoding and line end: the store hands every code the same lines,
+    // and the codecs have their own target.
+    CheckSave(data, model, kCodes[probe % 6], int(probe >> 3) % 3);
     model.Saved();
     Compare(data, model, 0);
     return 0;
