@@ -199,9 +199,11 @@ def main():
     make_tree(shapes[1][1], max(files // 10, 1), 100000)
     make_big(shapes[2][1], shapes[0][1], 3, big_bytes)
     print("note: natively ours opens each file through its folder (openat), on helper threads while the walk "
-          "keeps that folder open (the last few listed) and else by its path; a first helper is started at the "
-          "25th file of a search, more as the helpers take more files (the k+1-th after 256*k*k), and none stays "
-          "that gets a core only after the worker has searched 32 files alone (the cores are busy); ours reads "
+          "keeps that folder open (the last few listed) and else by its path; a first helper is started once a "
+          "search has met 2,048 files or read 32 MB (a file handed over costs about half as much again as one "
+          "searched by the worker), more as the helpers take more files (the k+1-th after 256*k*k), and none "
+          "stays that gets a core only after the worker has searched 32 files alone (the cores are busy); a "
+          "file that fits the room the files before it left is read without asking its size; ours reads "
           "a file of over 256 KB in "
           "blocks of 128 KB cut at line ends when no match can reach beyond its line, and otherwise reads a file "
           "whole into huge pages where the system offers them; the Windows program opens by full path and "

@@ -118,9 +118,10 @@ struct GrepParams {
     int result = GREP_DONE;      // out
     GrepFileSystem* fileSystem = nullptr;  // null on Unix: StdGrepFileSystem(); required on Windows
     // Threads that read and search files: 0 up to as many as the machine
-    // has cores (helpers start only as a tree proves large, and while cores
-    // are free), 1 the worker's own alone, more that many from the search's
-    // 25th file on. The result lines are the same either way.
+    // has cores (helpers start only once a tree outgrows a couple of
+    // thousand files or some tens of MB, and while cores are free), 1 the
+    // worker's own alone, more that many from the search's 25th file on.
+    // The result lines are the same either way.
     int threads = 0;
 };
 

@@ -274,14 +274,20 @@ int SearchGrepFile(const std::u16string& path, const GrepFileJob& job, GrepFileS
         BlockSearch blocks{search, job.encoding};
         if (job.pattern.Present() && job.prefilter && (job.prefilter->LineLocal() || search.Dfa())) {
             if (!job.fs.ReadFileBlocks(
-                    path, bytes, [&](const char* b, std::size_t n, bool last) { return blocks.Take(b, n, last); },
+                    path, bytes,
+                    [&](const char* b, std::size_t n, bool last) {
+                        job.scratch.bytesRead += static_cast<long long>(n);
+                        return blocks.Take(b, n, last);
+                    },
                     reason)) {
                 sink.Error(GrepErrorLine(path, reason));
                 return GREP_DONE;
             }
             if (!blocks.whole) return blocks.result;
         }
-        if (!job.fs.ReadFile(path, bytes, reason)) {
+        const bool read = job.fs.ReadFile(path, bytes, reason);
+        if (read) job.scratch.bytesRead += static_cast<long long>(bytes.size());
+        if (!read) {
             sink.Error(GrepErrorLine(path, reason));
         } else if (bytes.size() > std::size_t(kGrepMaxFileBytes)) {
             sink.Error(GrepErrorLine(path, u"ファイルが大きすぎます"));

@@ -34,6 +34,7 @@ struct GrepScratch {
     GrepText line;       // one line decoded
     std::u16string out;  // a result line
     std::string outUtf8;  // a result line of the file's own bytes
+    long long bytesRead = 0;  // of every file searched with it
     // The pattern's byte automaton, made at its first UTF-8 file.
     std::unique_ptr<GrepLineDfa> dfa;
     const CompiledRegex* dfaPattern = nullptr;

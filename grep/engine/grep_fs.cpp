@@ -27,12 +27,13 @@ namespace {
 
 constexpr char16_t kTooBigText[] = u"ファイルが大きすぎます";
 
-// Makes room for size bytes; what bytes held is dropped (the next file is
-// read over it, so moving it along would only cost). Natively a large
+// Makes room for size bytes; what bytes held past its first keep bytes is
+// dropped (the next file is read over it, so moving it along would only
+// cost). Natively a large
 // buffer is backed by huge pages where the system offers them, so filling
 // it costs a fault per 2 MiB, not per 4 KiB (the Windows program takes
 // plain pages: large pages need a privilege users lack).
-void Reserve(std::string& bytes, std::size_t size) {
+void Reserve(std::string& bytes, std::size_t size, std::size_t keep = 0) {
     if (size <= bytes.capacity()) return;
     // Half as much again while that is small, so a search whose files grow
     // little by little moves and faults in its buffer a few times only.
@@ -46,8 +47,10 @@ void Reserve(std::string& bytes, std::size_t size) {
     constexpr std::size_t kWholeBytes = (std::size_t(256) << 10) + 1;
     const std::size_t step = size <= kSmallBytes ? kSmallBytes : kWholeBytes;
     const std::size_t more = std::max(bytes.capacity() + bytes.capacity() / 2, step);
-    bytes.clear();
-    bytes.reserve(size < more && more <= kGrowFreely ? more : size);
+    std::string grown;
+    grown.reserve(size < more && more <= kGrowFreely ? more : size);
+    grown.append(bytes, 0, std::min(keep, bytes.size()));
+    bytes.swap(grown);
 #ifdef MADV_HUGEPAGE
     constexpr std::uintptr_t kHuge = std::uintptr_t(2) << 20;
     const auto begin = (reinterpret_cast<std::uintptr_t>(bytes.data()) + kHuge - 1) & ~(kHuge - 1);
@@ -62,19 +65,20 @@ void Reserve(std::string& bytes, std::size_t size) {
 // byte of room past the told size, so a read that stops short of filling
 // it has met the end and no further read is needed to find it; a file that
 // grows meanwhile is read on to its end. read(to, n, error) returns the
-// bytes read, 0 at the end, or -1 (error set).
+// bytes read, 0 at the end, or -1 (error set). done: bytes of the file
+// already read into the front of buffer.
 template <class Read>
-long long ReadKnownSizeInto(long long size, std::string& buffer, Read read, std::u16string& reason) {
+long long ReadKnownSizeInto(long long size, std::string& buffer, Read read, std::u16string& reason,
+                            std::size_t done = 0) {
     if (size > kGrepMaxFileBytes) {
         reason = kTooBigText;
         return -1;
     }
-    const std::size_t told = std::size_t(size);
+    const std::size_t told = std::max(std::size_t(size), done);
     if (buffer.size() < told + 1) {
-        Reserve(buffer, told + 1);
+        Reserve(buffer, told + 1, done);
         buffer.resize(told + 1);
     }
-    std::size_t done = 0;
     for (;;) {
         if (done == buffer.size()) {  // past the told size: a file still growing
             if (done > std::size_t(kGrepMaxFileBytes)) {
@@ -145,6 +149,8 @@ namespace {
 // vanishes, small enough that the block stays in the cache, where the
 // kernel's copy into it and the search after it are cheapest.
 constexpr std::size_t kBlockBytes = std::size_t(128) << 10;
+// What a thread's first read may fill before the file is asked its size.
+constexpr std::size_t kFirstReadBytes = std::size_t(16) << 10;
 
 // Where a block of filled bytes may end: just after its last LF, or after
 // its last CR when that is not the final byte (an LF may follow). 0 when the
@@ -232,30 +238,48 @@ public:
     }
 
     bool ReadFile(const std::u16string& path, std::string& bytes, std::u16string& reason) override {
-        long long size;
-        const int fd = OpenRegular(path, size, reason);
+        const int fd = Open(path, reason);
         if (fd < 0) return false;
-        struct Closer {
-            int fd;
-            ~Closer() { close(fd); }
-        } closer{fd};
+        const Closer closer{fd};
+        long long size;
+        if (!Inspect(fd, size, reason)) return false;
         return ReadKnownSize(size, bytes, [fd](char* to, std::size_t n, int& error) { return ReadRetrying(fd, to, n, error); },
                              reason);
     }
 
     bool ReadFileBlocks(const std::u16string& path, std::string& buffer, const BlockTaker& take,
                         std::u16string& reason) override {
-        long long size;
-        const int fd = OpenRegular(path, size, reason);
+        const int fd = Open(path, reason);
         if (fd < 0) return false;
-        struct Closer {
-            int fd;
-            ~Closer() { close(fd); }
-        } closer{fd};
+        const Closer closer{fd};
+        // Most files of a tree fit the room the files before them left in
+        // the buffer: one read comes back short, which for a regular file
+        // is its end, and the file is never asked its size. Only a file
+        // that fills the room is (and checked as below), then read on. The
+        // listing has already left out what is no regular file; one put in
+        // its place since can't hold the search up either, as nothing
+        // blocks.
+        if (buffer.size() < kFirstReadBytes) {
+            Reserve(buffer, kFirstReadBytes);
+            buffer.resize(kFirstReadBytes);
+        }
+        const std::size_t room = std::min(buffer.size(), kBlockBytes);
+        int error = 0;
+        const long long first = ReadRetrying(fd, buffer.data(), room, error);
+        if (first < 0) {
+            reason = FileErrorMessage(error);
+            return false;
+        }
+        if (std::size_t(first) < room) {
+            take(buffer.data(), std::size_t(first), true);
+            return true;
+        }
+        long long size;
+        if (!Inspect(fd, size, reason)) return false;
         if (size <= static_cast<long long>(2 * kBlockBytes)) {
             const long long got = ReadKnownSizeInto(
                 size, buffer, [fd](char* to, std::size_t n, int& error) { return ReadRetrying(fd, to, n, error); },
-                reason);
+                reason, room);
             if (got < 0) return false;
             take(buffer.data(), std::size_t(got), true);
             return true;
@@ -264,20 +288,22 @@ public:
         // bytes read stay in the cache; a longer line widens the window.
         std::size_t window = kBlockBytes;
         if (buffer.size() < window) buffer.resize(window);
-        std::size_t filled = 0;
+        std::size_t filled = room;
         for (;;) {
-            int error = 0;
-            const long long got = ReadRetrying(fd, buffer.data() + filled, window - filled, error);
-            if (got < 0) {
-                reason = FileErrorMessage(error);
-                return false;
+            if (filled < window) {  // the first read may have filled it
+                int error = 0;
+                const long long got = ReadRetrying(fd, buffer.data() + filled, window - filled, error);
+                if (got < 0) {
+                    reason = FileErrorMessage(error);
+                    return false;
+                }
+                filled += std::size_t(got);
+                if (got == 0) {  // the end: what is left is the last block, even when empty
+                    take(buffer.data(), filled, true);
+                    return true;
+                }
+                if (filled < window) continue;
             }
-            filled += std::size_t(got);
-            if (got == 0) {  // the end: what is left is the last block, even when empty
-                take(buffer.data(), filled, true);
-                return true;
-            }
-            if (filled < window) continue;
             const std::size_t cut = CutAfterLineEnd(buffer.data(), filled);
             if (cut == 0) {  // one line longer than the window
                 if (window >= std::size_t(kGrepMaxFileBytes)) {
@@ -295,42 +321,46 @@ public:
     }
 
 private:
-    // Opens a file without blocking, and keeps it only when the opened
-    // handle is a regular file no larger than the limit: an entry replaced
-    // by a pipe since the listing can't hold the search up. The descriptor,
-    // or -1 with a reason.
-    int OpenRegular(const std::u16string& path, long long& size, std::u16string& reason) {
+    struct Closer {
+        int fd;
+        ~Closer() { close(fd); }
+    };
+
+    // Opens a file without blocking: an entry replaced by a pipe since the
+    // listing can't hold the search up. The descriptor, or -1 with a reason.
+    int Open(const std::u16string& path, std::u16string& reason) {
         constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
         int fd = -1;
         const std::size_t slash = path.rfind(u'/');
         // The folders being listed are this thread's; another thread opens
         // through a folder listed lately, or by the whole path.
         std::shared_ptr<Folder> recent;
-        if (std::this_thread::get_id() == owner_ && !open_.empty() && slash != std::u16string::npos && path.compare(0, slash, open_.back().folder) == 0 &&
-            slash == open_.back().folder.size())
+        if (std::this_thread::get_id() == owner_ && !open_.empty() && slash != std::u16string::npos &&
+            HoldsIn(open_.back().folder, path, slash))
             fd = openat(open_.back().fd, PathToUtf8(path.c_str() + slash + 1).c_str(), kFlags);
         else if (slash != std::u16string::npos && (recent = RecentFolder(path, slash)))
             fd = openat(dirfd(recent->dir), PathToUtf8(path.c_str() + slash + 1).c_str(), kFlags);
         else
             fd = open(PathToUtf8(path.c_str()).c_str(), kFlags);
-        if (fd < 0) {
-            reason = FileErrorMessage(errno);
-            return -1;
-        }
+        if (fd < 0) reason = FileErrorMessage(errno);
+        return fd;
+    }
+
+    // The size of an opened file when it is a regular file no larger than
+    // the limit; else false with a reason.
+    static bool Inspect(int fd, long long& size, std::u16string& reason) {
         struct stat st;
-        int error = fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : !S_ISREG(st.st_mode) ? kNotRegularFile : 0;
+        const int error = fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : !S_ISREG(st.st_mode) ? kNotRegularFile : 0;
         if (!error && st.st_size > kGrepMaxFileBytes) {
-            close(fd);
-            reason = u"ファイルが大きすぎます";
-            return -1;
+            reason = kTooBigText;
+            return false;
         }
         if (error) {
-            close(fd);
             reason = FileErrorMessage(error);
-            return -1;
+            return false;
         }
         size = st.st_size;
-        return fd;
+        return true;
     }
 
     // A listed folder, closed when the last of its users lets it go.
@@ -360,8 +390,14 @@ private:
     std::shared_ptr<Folder> RecentFolder(const std::u16string& path, std::size_t slash) {
         std::lock_guard<std::mutex> lock(recentMutex_);
         for (auto f = recent_.rbegin(); f != recent_.rend(); ++f)
-            if ((*f)->path.size() == slash && path.compare(0, slash, (*f)->path) == 0) return *f;
+            if (HoldsIn((*f)->path, path, slash)) return *f;
         return nullptr;
+    }
+    // Whether folder is path's first slash units. Bytes are compared, not
+    // units in order: the folders of a tree share long heads, and a file
+    // is opened on every look.
+    static bool HoldsIn(const std::u16string& folder, const std::u16string& path, std::size_t slash) {
+        return folder.size() == slash && std::memcmp(folder.data(), path.data(), slash * sizeof(char16_t)) == 0;
     }
 
     struct OpenFolder {

@@ -13,9 +13,16 @@ namespace {
 constexpr char16_t kCancelledText[] = u"検索を中断しました\n";
 constexpr char16_t kSearchFailedText[] = u"正規表現の照合が複雑すぎるため、検索を中断しました\n";
 
-// Files the worker searches alone before helpers start: a small tree is
-// done before threads would pay for themselves.
+// Files the worker searches alone before helpers start when the search is
+// given a number of threads.
 constexpr int kFilesBeforeHelpers = 24;
+// When the search picks its threads itself, what the worker searches alone
+// first: a file handed to a helper costs about half as much again as one
+// searched here (the hand-over, and every file call paying for a shared
+// file table), so helpers wait for a tree that outlasts a blink on one
+// thread, in files or in bytes.
+constexpr int kAutoFilesBeforeHelpers = 2048;
+constexpr long long kAutoBytesBeforeHelpers = 32ll << 20;
 // Units a helper records of one file; a file with more output is searched
 // again by the worker itself, so the memory held stays bounded.
 constexpr std::size_t kRecordUnits = std::size_t(1) << 16;
@@ -121,7 +128,7 @@ void GrepOrderedFiles::WakeHelperForMore() {
 
 int GrepOrderedFiles::File(const std::u16string& path) {
     if (helpers_.empty()) {
-        if (!mayHelp_ || ++files_ <= kFilesBeforeHelpers) return SearchHere(path);
+        if (!mayHelp_ || !GrepHelpersDue(p_.threads, ++files_, scratch_.bytesRead)) return SearchHere(path);
         spare_.reserve(kRing);  // records never outnumber the ring's places
         StartHelpers(p_.threads > 1 ? mostHelpers_ : 1);
         if (helpers_.empty()) {
@@ -132,6 +139,12 @@ int GrepOrderedFiles::File(const std::u16string& path) {
         MoreHelpers();
     }
     return Add(kFile, path);
+}
+
+bool GrepHelpersDue(int threads, int file, long long bytesRead) {
+    if (threads == 1) return false;
+    if (threads > 1) return file > kFilesBeforeHelpers;
+    return file > kAutoFilesBeforeHelpers || bytesRead >= kAutoBytesBeforeHelpers;
 }
 
 // One more helper once the helpers have taken enough files to pay for it:

@@ -23,6 +23,11 @@ int GrepPoll(GrepParams& p);
 // Sets the closing or error message, cut to what the message text may hold.
 void SetGrepMessage(GrepParams& p, std::u16string text);
 
+// Whether helpers start at the search's file number file (from 1), the
+// worker having read bytesRead alone, for a search given threads (see
+// GrepParams::threads; never for 1).
+bool GrepHelpersDue(int threads, int file, long long bytesRead);
+
 class GrepOrderedFiles {
 public:
     // pattern belongs to the calling thread; each helper compiles its own

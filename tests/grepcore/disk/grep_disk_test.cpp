@@ -213,6 +213,39 @@ TEST_F(GrepDisk, TooLargeAFileIsToldNotRead) {
     EXPECT_LT(bytes.capacity(), std::size_t(1) << 20);
 }
 
+// Files read one after another through one buffer come whole, each block
+// but the last ending after a line end, whatever the files before left in
+// the buffer: sizes about the first read's room and a block, a file read
+// whole after a larger one, and a file read in blocks after one that grew
+// the buffer past a block.
+TEST_F(GrepDisk, FilesReadThroughOneBufferComeWhole) {
+    std::string buffer;
+    const std::size_t sizes[] = {0, 1, 16383, 16384, 16385, 5000, 131072, 200000, 1 << 20, 100, 262145, 700000};
+    const fs::path path = root_ / "read.txt";
+    for (const std::size_t size : sizes) {
+        std::string text;
+        for (int line = 0; text.size() < size; ++line) text += std::string(std::size_t(line % 97), 'a') + "\n";
+        text.resize(size);
+        Write(path, text);
+        std::string got;
+        bool ended = false, cutAfterLineEnds = true;
+        std::u16string reason;
+        ASSERT_TRUE(StdGrepFileSystem().ReadFileBlocks(
+            path.u16string(), buffer,
+            [&](const char* b, std::size_t n, bool last) {
+                if (!last && (n == 0 || b[n - 1] != '\n')) cutAfterLineEnds = false;
+                got.append(b, n);
+                ended = last;
+                return true;
+            },
+            reason))
+            << size;
+        EXPECT_TRUE(ended) << size;
+        EXPECT_TRUE(cutAfterLineEnds) << size;
+        EXPECT_TRUE(got == text) << size << " bytes, " << got.size() << " read";
+    }
+}
+
 // Enough files for helper threads, which open them through the folders the
 // walk listed lately: every hit once. Once the walk is over those folders
 // are let go, so a tree made again under the same names is read anew, also
@@ -236,6 +269,7 @@ TEST_F(GrepDisk, ATreeMadeAgainIsReadAnew) {
     for (int hitLine : {1, 2}) {
         const std::vector<std::string> want = make(hitLine);
         GrepParams params;
+        params.threads = 3;  // a search picking its threads keeps a tree this small on one
         EXPECT_EQ(Search(params), want) << "hits on line " << hitLine;
     }
     make(1);

@@ -1,5 +1,6 @@
 #include "grep/engine/grep_engine.h"
 #include "grep/engine/grep_masks.h"
+#include "grep/engine/grep_ordered_files.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -370,8 +372,9 @@ protected:
     ScriptedProgress progress;
 };
 
-// 0: helpers as the search grows; 2: one helper beside the worker, which
-// records later files itself while the helper has the front one; 8: many.
+// 0: as many as the search picks (none for a tree this small); 2: one
+// helper beside the worker, which records later files itself while the
+// helper has the front one; 8: many.
 TEST_F(GrepOnThreads, WriteWhatOneThreadWrites) {
     for (const char16_t* text : {u"hit", u"miss", u"nothing"}) {
         const Result one = RunWith(1, text);
@@ -392,7 +395,7 @@ TEST_F(GrepOnThreads, WriteWhatOneThreadWrites) {
 TEST_F(GrepOnThreads, ARegexGivingUpStopsTheSearchWhereOneThreadStops) {
     fs.AddFile(u"C:\\d\\f3\\zz.txt", "hit\n" + std::string(40, 'a') + "\nhit\n");
     params.regularExpression = true;
-    const Result one = RunWith(1, u"hit|(a|a)*\\1b"), many = RunWith(0, u"hit|(a|a)*\\1b");
+    const Result one = RunWith(1, u"hit|(a|a)*\\1b"), many = RunWith(3, u"hit|(a|a)*\\1b");
     EXPECT_EQ(one.result, GREP_SEARCH_FAILED);
     EXPECT_EQ(many.result, GREP_SEARCH_FAILED);
     EXPECT_EQ(many.output, one.output);
@@ -410,7 +413,7 @@ TEST_F(GrepOnThreads, FilesOfManyHitsWriteWhatOneThreadWrites) {
                        std::u16string(1, char16_t(u'0' + i % 10)) + u".txt",
                    text);
     }
-    const Result one = RunWith(1, u"hit"), many = RunWith(0, u"hit");
+    const Result one = RunWith(1, u"hit"), many = RunWith(3, u"hit");
     EXPECT_EQ(many.result, GREP_DONE);
     EXPECT_EQ(many.output, one.output);
     EXPECT_EQ(many.status, one.status);
@@ -518,6 +521,64 @@ TEST_F(GrepOnThreads, AHelperHeldUpOnAFileHoldsNothingElseUp) {
     }
 }
 
+// Notes the threads files are read on.
+class ThreadNotingFileSystem : public FakeFileSystem {
+public:
+    bool ReadFile(const std::u16string& path, std::string& bytes, std::u16string& reason) override {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            threads.insert(std::this_thread::get_id());
+        }
+        return FakeFileSystem::ReadFile(path, bytes, reason);
+    }
+    std::set<std::thread::id> threads;
+
+private:
+    std::mutex mutex_;
+};
+
+// A file handed to a helper costs more than one searched on the worker's
+// thread, and a tree of a couple of thousand small files is done on one
+// thread before helpers would shorten the wait: a search picking its own
+// threads starts them past that many files or bytes. Asked for, they start
+// at the 25th file.
+TEST(GrepHelpers, StartWhenTheTreeOutgrowsOneThreadOrWhenAskedFor) {
+    constexpr long long kMiB = 1 << 20;
+    const struct {
+        int threads, file;
+        long long bytesRead;
+        bool due;
+    } cases[] = {
+        {0, 25, 0, false},         {0, 2000, 20 * kMiB, false}, {0, 2048, 31 * kMiB, false},
+        {0, 2049, 0, true},        {0, 300, 32 * kMiB, true},   {2, 24, 0, false},
+        {2, 25, 0, true},          {8, 25, 0, true},            {1, 5000, 64 * kMiB, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GrepHelpersDue(c.threads, c.file, c.bytesRead), c.due)
+            << c.threads << " threads, file " << c.file << ", " << c.bytesRead << " bytes";
+}
+
+TEST_F(GrepOnThreads, ASearchPickingItsThreadsKeepsAFewThousandSmallFilesOnOne) {
+    const auto number = [](int n) {
+        const std::string digits = std::to_string(n);
+        return std::u16string(digits.begin(), digits.end());
+    };
+    ThreadNotingFileSystem noting;
+    noting.readsOnAnyThread = true;
+    for (int f = 0; f < 20; ++f) {
+        const std::u16string folder = u"C:\\d\\" + number(f);
+        noting.AddFolder(folder);
+        for (int i = 0; i < 100; ++i) noting.AddFile(folder + u"\\" + number(i) + u".txt", i % 3 ? "miss\n" : "a hit\n");
+    }
+    params.fileSystem = &noting;
+    const Result one = RunWith(1, u"hit");
+    noting.threads.clear();
+    const Result picked = RunWith(0, u"hit");
+    EXPECT_EQ(picked.output, one.output);
+    EXPECT_EQ(picked.hits, 20 * 34);
+    EXPECT_EQ(noting.threads, std::set<std::thread::id>{std::this_thread::get_id()});
+}
+
 TEST_F(GrepOnThreads, CancelKeepsTheLinesBeforeItInOrder) {
     const std::string all = RunWith(1, u"hit").output;
     for (int at : {30, 200, 2000}) {
@@ -526,7 +587,7 @@ TEST_F(GrepOnThreads, CancelKeepsTheLinesBeforeItInOrder) {
         progress.onQuery = [&](int n) {
             if (n == at) progress.script = {GrepProgress::kCancelled};
         };
-        params.threads = 0;
+        params.threads = 3;
         EXPECT_EQ(Run(u"hit"), GREP_CANCELLED);
         const std::string part = Output();
         EXPECT_FALSE(part.empty());
