@@ -93,7 +93,15 @@ MPoolSystemAllocator mpool_set_system_allocator(const MPoolSystemAllocator& allo
     return old;
 }
 
+MPoolSystemAllocator mpool_system_allocator() { return g_system; }
+
 void* mpool_system_alloc(std::size_t size) { return g_system.alloc(size); }
+
+bool mpool_system_prefaults() { return g_system.prefault != nullptr; }
+
+void mpool_system_prefault(void* at, std::size_t size) {
+    if (g_system.prefault && size != 0) g_system.prefault(at, size);
+}
 
 void mpool_advise_sequential(void* block, std::size_t size, bool prefault) {
 #if defined(__linux__)

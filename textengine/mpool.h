@@ -105,12 +105,21 @@ inline std::size_t mpool_block_size(const void* block) {
 struct MPoolSystemAllocator {
     void* (*alloc)(std::size_t size);
     void (*free)(void* block);
+    // Faults in pages of a block that are about to be written, by one call,
+    // where faulting them in one by one as they are first written costs far
+    // more (Windows programs under Wine); null where the allocator's blocks
+    // need no help (on Linux they are faulted in or made of huge pages).
+    void (*prefault)(void* at, std::size_t size) = nullptr;
 };
 // Installs a new allocator and returns the previous one. Blocks must go back
 // through the allocator that made them.
 MPoolSystemAllocator mpool_set_system_allocator(const MPoolSystemAllocator& allocator);
+MPoolSystemAllocator mpool_system_allocator();
 void* mpool_system_alloc(std::size_t size);
 void mpool_system_free(void* block);
+// Whether the allocator faults pages in ahead (see prefault), and doing so.
+bool mpool_system_prefaults();
+void mpool_system_prefault(void* at, std::size_t size);
 
 // Tells the system that a large block will be filled front to back: on
 // Linux its whole 2 MiB pages may become huge pages, and with prefault its

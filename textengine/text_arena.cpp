@@ -24,6 +24,7 @@ bool CTextArena::Append(const char16_t* units, std::size_t n, std::size_t atMost
     if (n > kMaxUnits - m_open) return false;
     const std::size_t need = m_open + n + 2;  // and the head, and the NUL that Close writes
     if (static_cast<std::size_t>(m_end - m_cursor) < need && !Grow(need, atMost)) return false;
+    if (m_cursor + need > m_faulted) FaultIn(m_cursor + need);
     std::memcpy(m_cursor + 1 + m_open, units, n * sizeof(char16_t));
     m_open += n;
     return true;
@@ -31,6 +32,7 @@ bool CTextArena::Append(const char16_t* units, std::size_t n, std::size_t atMost
 
 bool CTextArena::Close(char16_t** text, std::uint32_t* ref) {
     if (m_end - m_cursor < 2 && !Grow(2, 0)) return false;
+    if (m_cursor + m_open + 2 > m_faulted) FaultIn(m_cursor + m_open + 2);
     char16_t* head = m_cursor;
     head[0] = 0;
     head[1 + m_open] = 0;
@@ -78,6 +80,12 @@ bool CTextArena::Grow(std::size_t need, std::size_t atMost) {
     if (!chunk) return false;
     chunk->bytes = bytes;
     auto* text = reinterpret_cast<char16_t*>(chunk + 1);
+    char16_t* const end = reinterpret_cast<char16_t*>(reinterpret_cast<char*>(chunk) + bytes);
+    m_faulted = mpool_system_prefaults() ? text : end;
+    if (text + need > m_faulted) {
+        m_end = end;
+        FaultIn(text + need);
+    }
     if (m_open != 0) std::memcpy(text + 1, m_cursor + 1, m_open * sizeof(char16_t));
     Chunk* old = m_chunks;
     if (alone) {
@@ -93,9 +101,16 @@ bool CTextArena::Grow(std::size_t need, std::size_t atMost) {
     m_chunks = chunk;
     m_reserved += bytes;
     m_cursor = text;
-    m_end = reinterpret_cast<char16_t*>(reinterpret_cast<char*>(chunk) + bytes);
+    m_end = end;
     if (m_nextBytes < kMaxChunk) m_nextBytes *= 2;
     return true;
+}
+
+void CTextArena::FaultIn(const char16_t* to) {
+    char16_t* const from = m_faulted;
+    while (m_faulted < to)
+        m_faulted = static_cast<std::size_t>(m_end - m_faulted) > kFaultStep ? m_faulted + kFaultStep : m_end;
+    mpool_system_prefault(from, static_cast<std::size_t>(m_faulted - from) * sizeof(char16_t));
 }
 
 void CTextArena::Release() {
@@ -107,7 +122,7 @@ void CTextArena::Release() {
     m_bases = nullptr;
     m_chunkNumber = -1;
     m_chunkCount = 0;
-    m_cursor = m_end = nullptr;
+    m_cursor = m_end = m_faulted = nullptr;
     m_open = 0;
     m_nextBytes = kFirstChunk;
     m_reserved = 0;
@@ -120,6 +135,7 @@ void CTextArena::Swap(CTextArena& other) {
     std::swap(m_chunkCount, other.m_chunkCount);
     std::swap(m_cursor, other.m_cursor);
     std::swap(m_end, other.m_end);
+    std::swap(m_faulted, other.m_faulted);
     std::swap(m_open, other.m_open);
     std::swap(m_nextBytes, other.m_nextBytes);
     std::swap(m_reserved, other.m_reserved);

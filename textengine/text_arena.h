@@ -10,6 +10,9 @@
 // A line is built where it will stay, at the free end of the newest chunk,
 // while its end is still unread: pieces are appended to the open text, and
 // Close hands it out. A line too long for the chunk moves to a new one.
+// Where the system allocator faults pages in ahead (mpool.h), the pages
+// just ahead of the open text are faulted in a step at a time, so each
+// page is touched once and the step is still in the cache when written.
 #pragma once
 
 #include <cstddef>
@@ -51,6 +54,8 @@ private:
         std::size_t bytes;
     };
     bool Grow(std::size_t units, std::size_t atMost);
+    // Faults in the newest chunk's pages up to at least `to`.
+    void FaultIn(const char16_t* to);
 
     static constexpr int kPlaceBits = 22;  // a usual chunk's units
     static constexpr std::uint32_t kPlaceMask = (1u << kPlaceBits) - 1;
@@ -62,6 +67,7 @@ private:
     int m_chunkCount = 0;          // numbers given out
     char16_t* m_cursor = nullptr;  // the open text's head
     char16_t* m_end = nullptr;
+    char16_t* m_faulted = nullptr;  // the newest chunk's pages before it are in
     std::size_t m_open = 0;
     std::size_t m_nextBytes = kFirstChunk;
     std::size_t m_reserved = 0;
@@ -70,5 +76,6 @@ private:
     // Chunks double up to whole huge pages; a tail too small for the next
     // line stays unused, so the last chunk wastes at most one chunk's tail.
     static constexpr std::size_t kMaxChunk = std::size_t(8) << 20;
+    static constexpr std::size_t kFaultStep = (std::size_t(1) << 20) / sizeof(char16_t);
     static_assert(kMaxChunk / sizeof(char16_t) <= (std::size_t(1) << kPlaceBits));
 };
