@@ -17,6 +17,30 @@ constexpr bool kWideAddresses = sizeof(void*) >= 8;
 
 constexpr std::size_t kMaxUnits = (SIZE_MAX / 8) / sizeof(char16_t);
 
+// Copies a line's piece. Most are short, and the C runtime's memcpy under
+// Wine spends more on a short copy's ends than on its middle: short pieces
+// are copied here, in the widest moves the compiler has.
+void CopyUnits(char16_t* to, const char16_t* from, std::size_t n) {
+    if (n > 256) {
+        std::memcpy(to, from, n * sizeof(char16_t));
+        return;
+    }
+    for (; n >= 8; n -= 8, to += 8, from += 8) std::memcpy(to, from, 8 * sizeof(char16_t));
+    if (n >= 4) {
+        std::memcpy(to, from, 4 * sizeof(char16_t));
+        to += 4;
+        from += 4;
+        n -= 4;
+    }
+    if (n >= 2) {
+        std::memcpy(to, from, 2 * sizeof(char16_t));
+        to += 2;
+        from += 2;
+        n -= 2;
+    }
+    if (n != 0) *to = *from;
+}
+
 }  // namespace
 
 bool CTextArena::Append(const char16_t* units, std::size_t n, std::size_t atMost) {
@@ -25,7 +49,7 @@ bool CTextArena::Append(const char16_t* units, std::size_t n, std::size_t atMost
     const std::size_t need = m_open + n + 2;  // and the head, and the NUL that Close writes
     if (static_cast<std::size_t>(m_end - m_cursor) < need && !Grow(need, atMost)) return false;
     if (m_cursor + need > m_faulted) FaultIn(m_cursor + need);
-    std::memcpy(m_cursor + 1 + m_open, units, n * sizeof(char16_t));
+    CopyUnits(m_cursor + 1 + m_open, units, n);
     m_open += n;
     return true;
 }
