@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -165,6 +166,26 @@ std::size_t CutAfterLineEnd(const char* b, std::size_t filled) {
     return 0;
 }
 
+// Whether a read of a regular file on the file system of fd comes back
+// short only at the file's end: so on the local disk file systems, which
+// fill a read from the page cache; a network or user-space one may hand
+// over less, so a file there is asked its size.
+bool ShortReadsMeanTheEnd(int fd) {
+    struct statfs st;
+    if (fstatfs(fd, &st) != 0) return false;
+    switch (static_cast<unsigned long>(st.f_type)) {
+    case 0xEF53:      // ext2, ext3, ext4
+    case 0x58465342:  // xfs
+    case 0x9123683E:  // btrfs
+    case 0xF2F52010:  // f2fs
+    case 0x01021994:  // tmpfs
+    case 0x794C7630:  // overlayfs
+        return true;
+    default:
+        return false;
+    }
+}
+
 long long ReadRetrying(int fd, char* to, std::size_t n, int& error) {
     for (;;) {
         const ssize_t got = read(fd, to, n);
@@ -193,7 +214,7 @@ public:
         // Kept open while helpers may still open its files through it (see
         // Remember); taken off the stack however the walk ends, a throwing
         // visitor included.
-        const auto listed = std::make_shared<Folder>(folder, dir);
+        const auto listed = std::make_shared<Folder>(folder, dir, ShortReadsMeanTheEnd(dirfd(dir)));
         struct Listing {
             PosixFileSystem& fs;
             bool pushed = false;
@@ -203,7 +224,7 @@ public:
             }
         } listing{*this};
         Remember(listed);
-        open_.push_back({folder, dirfd(dir)});
+        open_.push_back({folder, dirfd(dir), listed->shortReadsMeanTheEnd});
         listing.pushed = true;
         GrepDirEntry e;
         bool go = true;
@@ -238,7 +259,8 @@ public:
     }
 
     bool ReadFile(const std::u16string& path, std::string& bytes, std::u16string& reason) override {
-        const int fd = Open(path, reason);
+        bool unused;
+        const int fd = Open(path, reason, unused);
         if (fd < 0) return false;
         const Closer closer{fd};
         long long size;
@@ -249,30 +271,34 @@ public:
 
     bool ReadFileBlocks(const std::u16string& path, std::string& buffer, const BlockTaker& take,
                         std::u16string& reason) override {
-        const int fd = Open(path, reason);
+        bool shortReadsMeanTheEnd;
+        const int fd = Open(path, reason, shortReadsMeanTheEnd);
         if (fd < 0) return false;
         const Closer closer{fd};
         // Most files of a tree fit the room the files before them left in
         // the buffer: one read comes back short, which for a regular file
-        // is its end, and the file is never asked its size. Only a file
-        // that fills the room is (and checked as below), then read on. The
-        // listing has already left out what is no regular file; one put in
-        // its place since can't hold the search up either, as nothing
-        // blocks.
-        if (buffer.size() < kFirstReadBytes) {
-            Reserve(buffer, kFirstReadBytes);
-            buffer.resize(kFirstReadBytes);
-        }
-        const std::size_t room = std::min(buffer.size(), kBlockBytes);
-        int error = 0;
-        const long long first = ReadRetrying(fd, buffer.data(), room, error);
-        if (first < 0) {
-            reason = FileErrorMessage(error);
-            return false;
-        }
-        if (std::size_t(first) < room) {
-            take(buffer.data(), std::size_t(first), true);
-            return true;
+        // on a local disk is its end, and the file is never asked its size.
+        // Only a file that fills the room is (and checked as below), then
+        // read on. The listing has already left out what is no regular
+        // file; one put in its place since can't hold the search up either,
+        // as nothing blocks.
+        std::size_t room = 0;
+        if (shortReadsMeanTheEnd) {
+            if (buffer.size() < kFirstReadBytes) {
+                Reserve(buffer, kFirstReadBytes);
+                buffer.resize(kFirstReadBytes);
+            }
+            room = std::min(buffer.size(), kBlockBytes);
+            int error = 0;
+            const long long first = ReadRetrying(fd, buffer.data(), room, error);
+            if (first < 0) {
+                reason = FileErrorMessage(error);
+                return false;
+            }
+            if (std::size_t(first) < room) {
+                take(buffer.data(), std::size_t(first), true);
+                return true;
+            }
         }
         long long size;
         if (!Inspect(fd, size, reason)) return false;
@@ -327,22 +353,32 @@ private:
     };
 
     // Opens a file without blocking: an entry replaced by a pipe since the
-    // listing can't hold the search up. The descriptor, or -1 with a reason.
-    int Open(const std::u16string& path, std::u16string& reason) {
+    // listing can't hold the search up. The descriptor, or -1 with a
+    // reason; shortReadsMeanTheEnd tells of the file's file system.
+    int Open(const std::u16string& path, std::u16string& reason, bool& shortReadsMeanTheEnd) {
         constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
         int fd = -1;
         const std::size_t slash = path.rfind(u'/');
         // The folders being listed are this thread's; another thread opens
         // through a folder listed lately, or by the whole path.
         std::shared_ptr<Folder> recent;
+        bool byPath = false;
         if (std::this_thread::get_id() == owner_ && !open_.empty() && slash != std::u16string::npos &&
-            HoldsIn(open_.back().folder, path, slash))
+            HoldsIn(open_.back().folder, path, slash)) {
             fd = openat(open_.back().fd, PathToUtf8(path.c_str() + slash + 1).c_str(), kFlags);
-        else if (slash != std::u16string::npos && (recent = RecentFolder(path, slash)))
+            shortReadsMeanTheEnd = open_.back().shortReadsMeanTheEnd;
+        } else if (slash != std::u16string::npos && (recent = RecentFolder(path, slash))) {
             fd = openat(dirfd(recent->dir), PathToUtf8(path.c_str() + slash + 1).c_str(), kFlags);
-        else
+            shortReadsMeanTheEnd = recent->shortReadsMeanTheEnd;
+        } else {
             fd = open(PathToUtf8(path.c_str()).c_str(), kFlags);
-        if (fd < 0) reason = FileErrorMessage(errno);
+            byPath = true;
+        }
+        if (fd < 0) {
+            reason = FileErrorMessage(errno);
+            return fd;
+        }
+        if (byPath) shortReadsMeanTheEnd = ShortReadsMeanTheEnd(fd);
         return fd;
     }
 
@@ -365,12 +401,13 @@ private:
 
     // A listed folder, closed when the last of its users lets it go.
     struct Folder {
-        Folder(std::u16string p, DIR* d) : path(std::move(p)), dir(d) {}
+        Folder(std::u16string p, DIR* d, bool whole) : path(std::move(p)), dir(d), shortReadsMeanTheEnd(whole) {}
         ~Folder() { closedir(dir); }
         Folder(const Folder&) = delete;
         Folder& operator=(const Folder&) = delete;
         std::u16string path;
         DIR* dir;
+        bool shortReadsMeanTheEnd;
     };
 
     // The folders listed last stay open for the helpers, which search the
@@ -403,6 +440,7 @@ private:
     struct OpenFolder {
         std::u16string folder;
         int fd;
+        bool shortReadsMeanTheEnd;
     };
     static constexpr std::size_t kRecentFolders = 16;
     std::vector<OpenFolder> open_;  // the folders being listed, innermost last
