@@ -201,7 +201,7 @@ def main():
     print("note: natively ours opens each file through its folder (openat), on helper threads while the walk "
           "keeps that folder open (the last few listed) and else by its path; a first helper is started once a "
           "search has met 2,048 files or read 32 MB (a file handed over costs about half as much again as one "
-          "searched by the worker), more as the helpers take more files (the k+1-th after 256*k*k), and none "
+          "searched by the worker), or at its 25th file when its files took 0.1 ms each, more as the helpers take more files (the k+1-th after 256*k*k), and none "
           "stays that gets a core only after the worker has searched 32 files alone (the cores are busy); a "
           "file on a local disk that fits the room the files before it left is read without asking its size; ours "
           "reads a file of over 256 KB in "

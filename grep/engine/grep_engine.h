@@ -119,9 +119,10 @@ struct GrepParams {
     GrepFileSystem* fileSystem = nullptr;  // null on Unix: StdGrepFileSystem(); required on Windows
     // Threads that read and search files: 0 up to as many as the machine
     // has cores (helpers start only once a tree outgrows a couple of
-    // thousand files or some tens of MB, and while cores are free), 1 the
-    // worker's own alone, more that many from the search's 25th file on.
-    // The result lines are the same either way.
+    // thousand files or some tens of MB, or from the 25th file when files
+    // are slow to come, and while cores are free), 1 the worker's own
+    // alone, more that many from the search's 25th file on. The result
+    // lines are the same either way.
     int threads = 0;
 };
 

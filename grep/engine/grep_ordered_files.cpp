@@ -1,6 +1,7 @@
 #include "grep/engine/grep_ordered_files.h"
 
 #include <algorithm>
+#include <chrono>
 #include <string_view>
 #include <system_error>
 #include <type_traits>
@@ -17,12 +18,15 @@ constexpr char16_t kSearchFailedText[] = u"正規表現の照合が複雑すぎ�
 // given a number of threads.
 constexpr int kFilesBeforeHelpers = 24;
 // When the search picks its threads itself, what the worker searches alone
-// first: a file handed to a helper costs about half as much again as one
-// searched here (the hand-over, and every file call paying for a shared
-// file table), so helpers wait for a tree that outlasts a blink on one
-// thread, in files or in bytes.
+// first. Handing a file over costs a few microseconds (the hand-over, and
+// every file call paying for a file table shared between threads): where
+// a file takes as long as a local disk's small file to open, read and
+// search, that is about half as much again, and helpers wait for a tree
+// that outlasts a blink on one thread, in files or in bytes; where files
+// are slow to come (as through a slow file system), from the 25th on.
 constexpr int kAutoFilesBeforeHelpers = 2048;
 constexpr long long kAutoBytesBeforeHelpers = 32ll << 20;
+constexpr double kSlowFileSeconds = 100e-6;
 // Units a helper records of one file; a file with more output is searched
 // again by the worker itself, so the memory held stays bounded.
 constexpr std::size_t kRecordUnits = std::size_t(1) << 16;
@@ -128,7 +132,9 @@ void GrepOrderedFiles::WakeHelperForMore() {
 
 int GrepOrderedFiles::File(const std::u16string& path) {
     if (helpers_.empty()) {
-        if (!mayHelp_ || !GrepHelpersDue(p_.threads, ++files_, scratch_.bytesRead)) return SearchHere(path);
+        if (files_ == 0) firstFile_ = std::chrono::steady_clock::now();
+        const double alone = std::chrono::duration<double>(std::chrono::steady_clock::now() - firstFile_).count();
+        if (!mayHelp_ || !GrepHelpersDue(p_.threads, ++files_, scratch_.bytesRead, alone)) return SearchHere(path);
         spare_.reserve(kRing);  // records never outnumber the ring's places
         StartHelpers(p_.threads > 1 ? mostHelpers_ : 1);
         if (helpers_.empty()) {
@@ -141,10 +147,11 @@ int GrepOrderedFiles::File(const std::u16string& path) {
     return Add(kFile, path);
 }
 
-bool GrepHelpersDue(int threads, int file, long long bytesRead) {
+bool GrepHelpersDue(int threads, int file, long long bytesRead, double secondsAlone) {
     if (threads == 1) return false;
     if (threads > 1) return file > kFilesBeforeHelpers;
-    return file > kAutoFilesBeforeHelpers || bytesRead >= kAutoBytesBeforeHelpers;
+    return file > kAutoFilesBeforeHelpers || bytesRead >= kAutoBytesBeforeHelpers ||
+           (file > kFilesBeforeHelpers && secondsAlone >= kSlowFileSeconds * (file - 1));
 }
 
 // One more helper once the helpers have taken enough files to pay for it:

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -24,9 +25,10 @@ int GrepPoll(GrepParams& p);
 void SetGrepMessage(GrepParams& p, std::u16string text);
 
 // Whether helpers start at the search's file number file (from 1), the
-// worker having read bytesRead alone, for a search given threads (see
-// GrepParams::threads; never for 1).
-bool GrepHelpersDue(int threads, int file, long long bytesRead);
+// worker having read bytesRead alone and searched secondsAlone since the
+// first file began, for a search given threads (see GrepParams::threads;
+// never for 1).
+bool GrepHelpersDue(int threads, int file, long long bytesRead, double secondsAlone);
 
 class GrepOrderedFiles {
 public:
@@ -102,6 +104,7 @@ private:
     bool mayHelp_ = false;
     bool takesUtf8_ = false;
     int files_ = 0;
+    std::chrono::steady_clock::time_point firstFile_;
     std::u16string line_;
     std::u16string status_;  // the file's progress line
 

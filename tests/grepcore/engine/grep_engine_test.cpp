@@ -8,7 +8,6 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -521,62 +520,29 @@ TEST_F(GrepOnThreads, AHelperHeldUpOnAFileHoldsNothingElseUp) {
     }
 }
 
-// Notes the threads files are read on.
-class ThreadNotingFileSystem : public FakeFileSystem {
-public:
-    bool ReadFile(const std::u16string& path, std::string& bytes, std::u16string& reason) override {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            threads.insert(std::this_thread::get_id());
-        }
-        return FakeFileSystem::ReadFile(path, bytes, reason);
-    }
-    std::set<std::thread::id> threads;
-
-private:
-    std::mutex mutex_;
-};
-
-// A file handed to a helper costs more than one searched on the worker's
-// thread, and a tree of a couple of thousand small files is done on one
-// thread before helpers would shorten the wait: a search picking its own
-// threads starts them past that many files or bytes. Asked for, they start
-// at the 25th file.
+// A file handed to a helper costs more than one a local disk gives quickly
+// does on the worker's thread, and a tree of a couple of thousand such files
+// is done on one thread before helpers would shorten the wait: a search
+// picking its own threads starts them past that many files or bytes, or at
+// the 25th file when files take a tenth of a millisecond each. Asked for,
+// they start at the 25th file.
 TEST(GrepHelpers, StartWhenTheTreeOutgrowsOneThreadOrWhenAskedFor) {
     constexpr long long kMiB = 1 << 20;
     const struct {
         int threads, file;
         long long bytesRead;
+        double seconds;
         bool due;
     } cases[] = {
-        {0, 25, 0, false},         {0, 2000, 20 * kMiB, false}, {0, 2048, 31 * kMiB, false},
-        {0, 2049, 0, true},        {0, 300, 32 * kMiB, true},   {2, 24, 0, false},
-        {2, 25, 0, true},          {8, 25, 0, true},            {1, 5000, 64 * kMiB, false},
+        {0, 25, 0, 0.0005, false}, {0, 2000, 20 * kMiB, 0.04, false}, {0, 2048, 31 * kMiB, 0.04, false},
+        {0, 2049, 0, 0.04, true},  {0, 300, 32 * kMiB, 0.01, true},   {0, 25, 0, 0.0025, true},
+        {0, 24, 0, 1.0, false},    {0, 1000, 0, 0.05, false},         {0, 1000, 0, 0.1, true},
+        {2, 24, 0, 0, false},      {2, 25, 0, 0, true},               {8, 25, 0, 0, true},
+        {1, 5000, 64 * kMiB, 9, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(GrepHelpersDue(c.threads, c.file, c.bytesRead), c.due)
-            << c.threads << " threads, file " << c.file << ", " << c.bytesRead << " bytes";
-}
-
-TEST_F(GrepOnThreads, ASearchPickingItsThreadsKeepsAFewThousandSmallFilesOnOne) {
-    const auto number = [](int n) {
-        const std::string digits = std::to_string(n);
-        return std::u16string(digits.begin(), digits.end());
-    };
-    ThreadNotingFileSystem noting;
-    noting.readsOnAnyThread = true;
-    for (int f = 0; f < 20; ++f) {
-        const std::u16string folder = u"C:\\d\\" + number(f);
-        noting.AddFolder(folder);
-        for (int i = 0; i < 100; ++i) noting.AddFile(folder + u"\\" + number(i) + u".txt", i % 3 ? "miss\n" : "a hit\n");
-    }
-    params.fileSystem = &noting;
-    const Result one = RunWith(1, u"hit");
-    noting.threads.clear();
-    const Result picked = RunWith(0, u"hit");
-    EXPECT_EQ(picked.output, one.output);
-    EXPECT_EQ(picked.hits, 20 * 34);
-    EXPECT_EQ(noting.threads, std::set<std::thread::id>{std::this_thread::get_id()});
+        EXPECT_EQ(GrepHelpersDue(c.threads, c.file, c.bytesRead, c.seconds), c.due)
+            << c.threads << " threads, file " << c.file << ", " << c.bytesRead << " bytes, " << c.seconds << " s";
 }
 
 TEST_F(GrepOnThreads, CancelKeepsTheLinesBeforeItInOrder) {
