@@ -17,28 +17,32 @@ constexpr bool kWideAddresses = sizeof(void*) >= 8;
 
 constexpr std::size_t kMaxUnits = (SIZE_MAX / 8) / sizeof(char16_t);
 
-// Copies a line's piece. Most are short, and the C runtime's memcpy under
-// Wine spends more on a short copy's ends than on its middle: short pieces
-// are copied here, in the widest moves the compiler has.
+// Copies a line's piece. Most are short, and the Windows C runtime's memcpy
+// (Wine's above all) spends more on a short copy's ends than on its middle:
+// there short pieces are copied here, in wide moves of which the last may
+// overlap the one before, so a piece of any length takes few branches.
 void CopyUnits(char16_t* to, const char16_t* from, std::size_t n) {
-    if (n > 256) {
-        std::memcpy(to, from, n * sizeof(char16_t));
-        return;
+#ifndef _WIN32
+    std::memcpy(to, from, n * sizeof(char16_t));
+#else
+    auto* d = reinterpret_cast<unsigned char*>(to);
+    const auto* s = reinterpret_cast<const unsigned char*>(from);
+    const std::size_t bytes = n * sizeof(char16_t);
+    if (bytes > 512) {
+        std::memcpy(d, s, bytes);
+    } else if (bytes >= 16) {
+        for (std::size_t i = 0; i + 16 < bytes; i += 16) std::memcpy(d + i, s + i, 16);
+        std::memcpy(d + bytes - 16, s + bytes - 16, 16);
+    } else if (bytes >= 8) {
+        std::memcpy(d, s, 8);
+        std::memcpy(d + bytes - 8, s + bytes - 8, 8);
+    } else if (bytes >= 4) {
+        std::memcpy(d, s, 4);
+        std::memcpy(d + bytes - 4, s + bytes - 4, 4);
+    } else if (bytes == 2) {
+        std::memcpy(d, s, 2);
     }
-    for (; n >= 8; n -= 8, to += 8, from += 8) std::memcpy(to, from, 8 * sizeof(char16_t));
-    if (n >= 4) {
-        std::memcpy(to, from, 4 * sizeof(char16_t));
-        to += 4;
-        from += 4;
-        n -= 4;
-    }
-    if (n >= 2) {
-        std::memcpy(to, from, 2 * sizeof(char16_t));
-        to += 2;
-        from += 2;
-        n -= 2;
-    }
-    if (n != 0) *to = *from;
+#endif
 }
 
 }  // namespace
