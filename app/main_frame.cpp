@@ -103,6 +103,8 @@ int CMainFrame::OnCreate(CREATESTRUCTW* cs) {
         m_wndStatusBar.FitPaneToTexts(m_wndStatusBar.CommandToIndex(ID_INDICATOR_FORMAT), formats);
     }
     m_wndStatusBar.SetPaneWidth(m_wndStatusBar.CommandToIndex(ID_INDICATOR_CARET_POS), 100);
+    // A big file's caret position needs more digits than 100 pixels hold.
+    m_wndStatusBar.SetPaneGrowsWithText(m_wndStatusBar.CommandToIndex(ID_INDICATOR_CARET_POS));
     m_wndStatusBar.SetMessageText(GetIdleMessage());
     SetStatusBar(&m_wndStatusBar);
     if (!CreateFileListPane()) return -1;

@@ -77,11 +77,22 @@ void CStatusBar::RecalcParts() {
         SendMessage(SB_SETTEXTW, i, reinterpret_cast<LPARAM>(panes_[i].text.GetString()));
 }
 
+void CStatusBar::SetPaneGrowsWithText(int index) {
+    if (index < 0 || index >= GetCount()) return;
+    panes_[static_cast<size_t>(index)].growsWithText = true;
+}
+
 void CStatusBar::SetPaneText(int index, const wchar_t* text) {
     if (index < 0 || index >= GetCount()) return;
     Pane& pane = panes_[static_cast<size_t>(index)];
     if (pane.text == CString(text)) return;
     pane.text = text;
+    // Measured only when the text is longer than any before: digits are
+    // alike in width, so a caret position fits until it gains a digit.
+    if (pane.growsWithText && pane.text.GetLength() > pane.fittedLength) {
+        pane.fittedLength = pane.text.GetLength();
+        FitPaneToTexts(index, {std::wstring(pane.text.GetString())});
+    }
     SendMessage(SB_SETTEXTW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(pane.text.GetString()));
 }
 

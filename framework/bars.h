@@ -26,6 +26,8 @@ public:
     void SetPaneWidth(int index, int width);
     // Widens the pane (never narrows it) so that each text fits in the bar's font.
     void FitPaneToTexts(int index, const std::vector<std::wstring>& texts);
+    // From now on the pane widens whenever a text it is given would not fit.
+    void SetPaneGrowsWithText(int index);
     void SetPaneText(int index, const wchar_t* text);
     CString GetPaneText(int index) const;
     // An indicator pane shows its text only while enabled.
@@ -43,6 +45,8 @@ private:
         int width;
         CString indicator;  // the text an enabled indicator shows
         CString text;
+        bool growsWithText = false;
+        int fittedLength = 0;  // the longest text the pane was widened for
     };
     std::vector<Pane> panes_;
 };

@@ -93,7 +93,7 @@ TEST(MainFrame, KeysGoToMacroProceduresThenToBindingsOfHandledCommands) {
 
 // The toolbar's find button clicked with the mouse runs 検索; the status
 // bar's encoding pane holds the longest encoding text within its borders.
-TEST(MainFrame, ToolbarFindButtonAndTheEncodingPane) {
+TEST(MainFrame, ToolbarFindButtonAndStatusPanesThatFitTheirTexts) {
     CAppContext context;
     TestFrame* frame = MakeFrame(context);
     frame->ShowWindow(SW_SHOW);
@@ -113,17 +113,26 @@ TEST(MainFrame, ToolbarFindButtonAndTheEncodingPane) {
 
     CStatusBar* bar = frame->GetStatusBar();
     ASSERT_NE(bar, nullptr);
-    const int pane = bar->CommandToIndex(ID_INDICATOR_FORMAT);
-    RECT part{};
-    ASSERT_TRUE(::SendMessageW(bar->m_hWnd, SB_GETRECT, WPARAM(pane), reinterpret_cast<LPARAM>(&part)));
-    HDC dc = ::GetDC(bar->m_hWnd);
-    HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(bar->m_hWnd, WM_GETFONT, 0, 0)));
-    const std::wstring longest = L"UNICODE(no sig.), CRLF(\\r\\n)";
-    SIZE text{};
-    ::GetTextExtentPoint32W(dc, longest.c_str(), static_cast<int>(longest.size()), &text);
-    ::SelectObject(dc, old);
-    ::ReleaseDC(bar->m_hWnd, dc);
-    EXPECT_GE(part.right - part.left, text.cx + 2 * ::GetSystemMetrics(SM_CXEDGE) + 4);
+    // The pane holds the text in the bar's font, with its borders.
+    auto fits = [&](int pane, const std::wstring& longest) {
+        RECT part{};
+        if (!::SendMessageW(bar->m_hWnd, SB_GETRECT, WPARAM(pane), reinterpret_cast<LPARAM>(&part))) return false;
+        HDC dc = ::GetDC(bar->m_hWnd);
+        HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(bar->m_hWnd, WM_GETFONT, 0, 0)));
+        SIZE text{};
+        ::GetTextExtentPoint32W(dc, longest.c_str(), static_cast<int>(longest.size()), &text);
+        ::SelectObject(dc, old);
+        ::ReleaseDC(bar->m_hWnd, dc);
+        return part.right - part.left >= text.cx + 2 * ::GetSystemMetrics(SM_CXEDGE) + 4;
+    };
+    EXPECT_TRUE(fits(bar->CommandToIndex(ID_INDICATOR_FORMAT), L"UNICODE(no sig.), CRLF(\\r\\n)"));
+    // The caret's pane widens as a big file's positions gain digits.
+    const int caret = bar->CommandToIndex(ID_INDICATOR_CARET_POS);
+    for (const wchar_t* position : {L" 1408625 行，1 列", L" 123456789 行，1234567 列", L" 2 行，3 列"}) {
+        bar->SetPaneText(caret, position);
+        EXPECT_TRUE(fits(caret, position)) << position;
+    }
+    EXPECT_TRUE(fits(caret, L" 123456789 行，1234567 列")) << "a pane never narrows";
     frame->DestroyWindow();
 }
 
