@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "textengine/mpool.h"
+#include "textengine/copy_units.h"
 
 namespace {
 
@@ -17,34 +18,6 @@ constexpr bool kWideAddresses = sizeof(void*) >= 8;
 
 constexpr std::size_t kMaxUnits = (SIZE_MAX / 8) / sizeof(char16_t);
 
-// Copies a line's piece. Most are short, and the Windows C runtime's memcpy
-// (Wine's above all) spends more on a short copy's ends than on its middle:
-// there short pieces are copied here, in wide moves of which the last may
-// overlap the one before, so a piece of any length takes few branches.
-void CopyUnits(char16_t* to, const char16_t* from, std::size_t n) {
-#ifndef _WIN32
-    std::memcpy(to, from, n * sizeof(char16_t));
-#else
-    auto* d = reinterpret_cast<unsigned char*>(to);
-    const auto* s = reinterpret_cast<const unsigned char*>(from);
-    const std::size_t bytes = n * sizeof(char16_t);
-    if (bytes > 512) {
-        std::memcpy(d, s, bytes);
-    } else if (bytes >= 16) {
-        for (std::size_t i = 0; i + 16 < bytes; i += 16) std::memcpy(d + i, s + i, 16);
-        std::memcpy(d + bytes - 16, s + bytes - 16, 16);
-    } else if (bytes >= 8) {
-        std::memcpy(d, s, 8);
-        std::memcpy(d + bytes - 8, s + bytes - 8, 8);
-    } else if (bytes >= 4) {
-        std::memcpy(d, s, 4);
-        std::memcpy(d + bytes - 4, s + bytes - 4, 4);
-    } else if (bytes == 2) {
-        std::memcpy(d, s, 2);
-    }
-#endif
-}
-
 }  // namespace
 
 bool CTextArena::Append(const char16_t* units, std::size_t n, std::size_t atMost) {
@@ -53,7 +26,11 @@ bool CTextArena::Append(const char16_t* units, std::size_t n, std::size_t atMost
     const std::size_t need = m_open + n + 2;  // and the head, and the NUL that Close writes
     if (static_cast<std::size_t>(m_end - m_cursor) < need && !Grow(need, atMost)) return false;
     if (m_cursor + need > m_faulted) FaultIn(m_cursor + need);
-    CopyUnits(m_cursor + 1 + m_open, units, n);
+#ifdef _WIN32
+    CopyUnitsShortInline(m_cursor + 1 + m_open, units, n);
+#else
+    std::memcpy(m_cursor + 1 + m_open, units, n * sizeof(char16_t));
+#endif
     m_open += n;
     return true;
 }

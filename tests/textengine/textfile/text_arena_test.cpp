@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "textengine/copy_units.h"
 #include "textengine/mpool.h"
 #include "textengine/text_arena.h"
 
@@ -27,6 +28,23 @@ const char16_t* Close(CTextArena& arena) {
 // Lines of every size up to several times the largest usual chunk, each
 // appended in uneven pieces: every text handed out stays where it is and
 // whole while later lines move between chunks.
+// The Windows build's copy of a short piece: every length on both sides of
+// each move's width, at even and odd places, and nothing beyond the piece.
+TEST(TextArena, TheInlineCopyTakesExactlyThePiece) {
+    std::vector<char16_t> from(400), to(420);
+    for (std::size_t i = 0; i < from.size(); ++i) from[i] = char16_t(0x3000 + i);
+    for (std::size_t n = 0; n <= 300; ++n) {
+        for (std::size_t at : {0, 1, 3}) {
+            std::fill(to.begin(), to.end(), u'~');
+            CopyUnitsShortInline(to.data() + 2 + at, from.data() + at, n);
+            for (std::size_t i = 0; i < to.size(); ++i) {
+                const bool inside = i >= 2 + at && i < 2 + at + n;
+                ASSERT_EQ(to[i], inside ? from[i - 2] : u'~') << "n " << n << " at " << at << " unit " << i;
+            }
+        }
+    }
+}
+
 TEST(TextArena, TextsStayWholeWhileLongLinesMove) {
     const size_t lengths[] = {5, 0, 130000, 1, 4500000, 3, 9000000, 70000, 2};
     CTextArena arena;
