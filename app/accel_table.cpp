@@ -99,21 +99,22 @@ bool CAcceleratorTable::LoadProfile(const CIniProfile& profile) {
         return true;
     }
     unsigned count = 0;
-    if (!ReadNumber(countText, 0x7FFFFFFF, count)) {
-        LoadDefault();
-        return false;
-    }
-    bool damaged = false;
+    // A count that is no count: the entries are read as far as they go.
+    const bool counted = ReadNumber(countText, 0x7FFFFFFF, count);
+    bool damaged = !counted;
     // A count beyond what a table can hold comes from a damaged file.
-    if (count > kMaxEntries) {
+    if (!counted || count > kMaxEntries) {
         count = kMaxEntries;
         damaged = true;
     }
     for (int i = 0; i < static_cast<int>(count); ++i) {
+        const std::u16string* cmdText = profile.Find(kSection, EntryKey(u"CMD_", i));
+        const std::u16string* keyText = profile.Find(kSection, EntryKey(u"KEY_", i));
+        const std::u16string* virtText = profile.Find(kSection, EntryKey(u"VIRT_", i));
+        if (!counted && !cmdText && !keyText && !virtText) break;
         unsigned command = 0, key = 0, fVirt = 0;
-        const bool read = ReadNumber(profile.Find(kSection, EntryKey(u"CMD_", i)), 0xFFFF, command) &&
-                          ReadNumber(profile.Find(kSection, EntryKey(u"KEY_", i)), 0xFF, key) &&
-                          ReadNumber(profile.Find(kSection, EntryKey(u"VIRT_", i)), kAllAccelBits, fVirt);
+        const bool read = ReadNumber(cmdText, 0xFFFF, command) && ReadNumber(keyText, 0xFF, key) &&
+                          ReadNumber(virtText, kAllAccelBits, fVirt);
         // Every binding this program writes is a virtual key of a command.
         if (!read || command == 0 || key == 0 || !(fVirt & FVIRTKEY)) {
             damaged = true;
@@ -121,9 +122,24 @@ bool CAcceleratorTable::LoadProfile(const CIniProfile& profile) {
         }
         Add(static_cast<WORD>(key), static_cast<WORD>(command), static_cast<BYTE>(fVirt));
     }
-    // A section that binds nothing by mistake would leave even the arrows dead.
-    if (damaged && entries_.empty()) LoadDefault();
+    // What the damage took may have been the cursor and editing keys: every
+    // key no kept entry binds gets its default binding back.
+    if (damaged) AddDefaultsOfUnboundKeys();
     return !damaged;
+}
+
+void CAcceleratorTable::AddDefaultsOfUnboundKeys() {
+    constexpr BYTE kModifiers = kAccelShift | kAccelCtrl | kAccelAlt;
+    const std::vector<ACCEL> kept = entries_;
+    const auto bound = [&kept](const ACCEL& d) {
+        for (const ACCEL& a : kept)
+            if (a.key == d.key && (a.fVirt & kModifiers) == (d.fVirt & kModifiers)) return true;
+        return false;
+    };
+    CAcceleratorTable defaults;
+    defaults.LoadDefault();
+    for (const ACCEL& d : defaults.entries_)
+        if (!bound(d)) Add(d.key, d.cmd, d.fVirt);
 }
 
 void CAcceleratorTable::StoreProfile(CIniProfile& profile) const {

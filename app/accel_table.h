@@ -32,9 +32,11 @@ public:
     const ACCEL& GetAt(int i) const { return entries_[static_cast<size_t>(i)]; }
 
     // ACCELERATOR: a missing ACCEL_CNT (or -1) gives the defaults, 0 none.
-    // False when the section is damaged: a count that is no count, or an
-    // entry below it that does not read as a command, a key and its
-    // modifiers, which is skipped; with nothing usable left, the defaults.
+    // False when the section is damaged: a count that is no count (the
+    // entries are then read as far as they go), or an entry below it that
+    // does not read as a command, a key and its modifiers, which is skipped.
+    // A damaged section keeps the entries that read, and every key none of
+    // them binds gets its default binding.
     bool LoadProfile(const CIniProfile& profile);
     // Writes ACCEL_CNT and every entry (the caller saves the store).
     void StoreProfile(CIniProfile& profile) const;
@@ -60,5 +62,7 @@ public:
     HACCEL CreateHandle() const;
 
 private:
+    void AddDefaultsOfUnboundKeys();
+
     std::vector<ACCEL> entries_;
 };

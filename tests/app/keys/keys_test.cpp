@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <climits>
+#include <initializer_list>
 #include <string>
 
 #include "app/accel_table.h"
@@ -67,6 +68,9 @@ TEST(AccelTable, DefaultsAndLookupsForMenus) {
     EXPECT_EQ(table.GetCount(), 72);
 }
 
+// A damaged section keeps what reads, followed by the default of every
+// key those leave unbound: the three good entries bind Ctrl+S, Ctrl+A and
+// F5, as the defaults do, so 70 defaults follow.
 TEST(AccelTable, ProfileSectionWithItsDamagedForms) {
     struct Case {
         const char* name;
@@ -77,13 +81,15 @@ TEST(AccelTable, ProfileSectionWithItsDamagedForms) {
         {"missing count: the defaults", nullptr, 73, false},
         {"count -1: the defaults", u"-1", 73, false},
         {"count 0: no bindings at all", u"0", 0, false},
-        {"the good entries only", u"6", 3, true},
-        {"negative count: the defaults", u"-5", 73, true},
-        {"a count that is no number: the defaults", u"abc", 73, true},
-        {"count beyond the entries: the three good ones", u"40", 3, true},
-        {"count past what a table holds: clamped, not looped for ever", u"2147483647", 3, true},
+        {"the good entries, then the defaults of the keys left", u"6", 73, true},
+        {"negative count: the entries as far as they go", u"-5", 73, true},
+        {"a count that is no number: the same", u"abc", 73, true},
+        {"count beyond the entries: the same", u"40", 73, true},
+        {"count past what a table holds: clamped, not looped for ever", u"2147483647", 73, true},
         {"count beyond 32 bits", u"99999999999", 73, true},
     };
+    CAcceleratorTable defaults;
+    defaults.LoadDefault();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CIniProfile profile;
@@ -101,36 +107,78 @@ TEST(AccelTable, ProfileSectionWithItsDamagedForms) {
         }
         CAcceleratorTable table;
         EXPECT_EQ(table.LoadProfile(profile), !c.damaged);
-        EXPECT_EQ(table.GetCount(), c.expectedCount);
-        if (c.expectedCount == 3) {
-            EXPECT_EQ(table.GetAt(0).cmd, 57603);
-            EXPECT_EQ(table.GetAt(1).cmd, 32771);
-            EXPECT_EQ(table.GetAt(2).cmd, 33459);
-            EXPECT_EQ(table.GetAt(2).fVirt, kAccelBase);
-        }
+        ASSERT_EQ(table.GetCount(), c.expectedCount);
+        if (!c.damaged) continue;
+        EXPECT_EQ(table.GetAt(0).cmd, 57603);
+        EXPECT_EQ(table.GetAt(1).cmd, 32771);
+        EXPECT_EQ(table.GetAt(2).cmd, 33459);
+        EXPECT_EQ(table.GetAt(2).fVirt, kAccelBase);
+        // Ctrl+N of the entry without fVirt is back at its default.
+        EXPECT_EQ(table.FindKey('N', kAccelBase | kAccelCtrl), 57600);
+        EXPECT_EQ(table.GetAt(3).cmd, defaults.GetAt(1).cmd);  // Ctrl+B, the first default not bound above
+    }
+}
+
+// An ACCELERATOR section of ACCEL_CNT and the entries 0000, 0001, ... as written.
+struct EntryTexts {
+    const char16_t *cmd, *key, *virt;
+};
+void WriteSection(CIniProfile& profile, const char16_t* count, std::initializer_list<EntryTexts> entries) {
+    profile.SetValue(u"ACCELERATOR", u"ACCEL_CNT", count);
+    int i = 0;
+    for (const EntryTexts& e : entries) {
+        const std::u16string n = u"000" + std::u16string(1, static_cast<char16_t>(u'0' + i++));
+        profile.SetValue(u"ACCELERATOR", u"CMD_" + n, e.cmd);
+        profile.SetValue(u"ACCELERATOR", u"KEY_" + n, e.key);
+        profile.SetValue(u"ACCELERATOR", u"VIRT_" + n, e.virt);
     }
 }
 
 TEST(AccelTable, ASectionOfNothingButJunkGivesTheDefaults) {
     // Junk where numbers belong: nothing usable is left, so the cursor and
     // editing keys keep their defaults.
-    struct Entry {
-        const char16_t *cmd, *key, *virt;
-    } junk[] = {{u"end", u"35", u"11"}, {u"32918", u"Ctrl+END", u"11"}, {u"32952", u"8", u"x3"}};
     CIniProfile profile;
-    profile.SetValue(u"ACCELERATOR", u"ACCEL_CNT", u"3");
-    for (int i = 0; i < 3; ++i) {
-        const std::u16string n = u"000" + std::u16string(1, static_cast<char16_t>(u'0' + i));
-        profile.SetValue(u"ACCELERATOR", u"CMD_" + n, junk[i].cmd);
-        profile.SetValue(u"ACCELERATOR", u"KEY_" + n, junk[i].key);
-        profile.SetValue(u"ACCELERATOR", u"VIRT_" + n, junk[i].virt);
-    }
+    WriteSection(profile, u"3", {{u"end", u"35", u"11"}, {u"32918", u"Ctrl+END", u"11"}, {u"32952", u"8", u"x3"}});
     CAcceleratorTable table;
     EXPECT_FALSE(table.LoadProfile(profile));
     EXPECT_EQ(table.GetCount(), 73);
     EXPECT_EQ(table.FindKey(VK_END, kAccelBase | kAccelCtrl), 32918);
     EXPECT_EQ(table.FindKey(VK_BACK, kAccelBase), 32952);
     EXPECT_EQ(table.FindKey(VK_LEFT, kAccelBase), 32906);
+}
+
+TEST(AccelTable, ADamagedSectionKeepsItsGoodEntryAndEveryOtherKeyItsDefault) {
+    // One good entry that moves Ctrl+S elsewhere, four entries of junk.
+    CIniProfile profile;
+    WriteSection(profile, u"5",
+                 {{u"32771", u"83", u"11"}, {u"end", u"35", u"11"}, {u"32918", u"Ctrl+END", u"11"},
+                  {u"32952", u"8", u"x3"}, {u"", u"", u""}});
+    CAcceleratorTable table;
+    EXPECT_FALSE(table.LoadProfile(profile));
+    EXPECT_EQ(table.GetCount(), 73);
+    EXPECT_EQ(table.FindKey('S', kAccelBase | kAccelCtrl), 32771);
+    struct Key {
+        WORD key;
+        BYTE fVirt;
+        WORD command;
+    } keys[] = {{VK_HOME, kAccelBase, 33451}, {VK_END, kAccelBase, 33452},      {VK_LEFT, kAccelBase, 32906},
+                {VK_RIGHT, kAccelBase, 32907}, {VK_UP, kAccelBase, 32909},      {VK_DOWN, kAccelBase, 32910},
+                {VK_BACK, kAccelBase, 32952},  {VK_DELETE, kAccelBase, 32930}, {VK_END, kAccelBase | kAccelCtrl, 32918}};
+    for (const Key& k : keys) EXPECT_EQ(table.FindKey(k.key, k.fVirt), k.command) << k.key;
+    // Ctrl+S's default command keeps no key; nothing else is lost.
+    std::wstring texts;
+    EXPECT_EQ(table.GetCommandKeys(57603, texts), -1);
+
+    // Written back, the section reads as it is, undamaged.
+    table.StoreProfile(profile);
+    CAcceleratorTable back;
+    EXPECT_TRUE(back.LoadProfile(profile));
+    ASSERT_EQ(back.GetCount(), table.GetCount());
+    for (int i = 0; i < back.GetCount(); ++i) {
+        EXPECT_EQ(back.GetAt(i).cmd, table.GetAt(i).cmd);
+        EXPECT_EQ(back.GetAt(i).key, table.GetAt(i).key);
+        EXPECT_EQ(back.GetAt(i).fVirt, table.GetAt(i).fVirt);
+    }
 }
 
 TEST(AccelTable, StoredTableReadsBackAndAShorterOneHidesTheRest) {
