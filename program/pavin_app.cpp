@@ -75,9 +75,11 @@ BOOL CPavinApp::InitInstance() {
 
     Step("edit modes");
     std::u16string message;
-    if (!editModes_.LoadEditModeList(ToU16(programDir + L"data\\"), message)) {
-        StartupError(AsWide(message.c_str()));
-        return FALSE;
+    const std::u16string dataDir = ToU16(programDir + L"data\\");
+    if (!editModes_.LoadEditModeList(dataDir, message)) {
+        // A damaged list costs the user its modes, never the file to edit.
+        StartupError(AsWide((message + u"\n組み込みの編集モードで起動します。").c_str()));
+        editModes_.ParseEditModeList(dataDir, BuiltinEditModeList(), u"", message);
     }
     documentModes_ = std::make_unique<EditModesForDocument>(*this, editModes_);
     context_.editModes = documentModes_.get();

@@ -68,6 +68,7 @@ bool CEditModeTable::ParseEditModeList(std::u16string_view settingsDir, const st
     m_settingsDir.assign(settingsDir);
     if (lines.size() > std::size_t(kMaxModes)) {
         message = u"設定可能な編集モードの最大数を超えています";
+        if (!listName.empty()) message += u"(" + std::u16string(listName) + u")";
         return false;
     }
     for (const auto& line : lines) {

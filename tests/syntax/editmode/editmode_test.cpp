@@ -95,8 +95,9 @@ TEST(EditModeList, FifteenModesAtMost) {
     EXPECT_TRUE(table.ParseEditModeList(kDir, lines, u"", message));
     EXPECT_EQ(table.Count(), 15);
     lines.push_back({16, u"M16,M,<text>,*.x"});
-    EXPECT_FALSE(table.ParseEditModeList(kDir, lines, u"", message));
-    EXPECT_EQ(Narrow(message), "設定可能な編集モードの最大数を超えています");
+    // The message names the list, so the user knows which file to mend.
+    EXPECT_FALSE(table.ParseEditModeList(kDir, lines, u"C:\\w\\data\\languages.txt", message));
+    EXPECT_EQ(Narrow(message), "設定可能な編集モードの最大数を超えています(C:\\w\\data\\languages.txt)");
     EXPECT_EQ(table.Count(), 0);
 }
 
