@@ -109,6 +109,7 @@ int CMainFrame::OnCreate(CREATESTRUCTW* cs) {
     SetStatusBar(&m_wndStatusBar);
     if (!CreateFileListPane()) return -1;
     RecalcLayout();
+    MakeRoomForText();
     if (fileListBar_.IsVisible()) fileListBar_.StartFileListThread(ToWide(context_.settings.fileListFilter));
     return 0;
 }
@@ -124,19 +125,15 @@ bool CMainFrame::CreateFileListPane() {
     return true;
 }
 
-RECT CMainFrame::FitToWorkArea(const RECT& saved, const RECT& work) {
+RECT CMainFrame::FitToWorkArea(long long left, long long top, long long width, long long height, const RECT& work) {
     // Sizes first: never smaller than a window one can use, never larger than the area.
     const long long workWidth = work.right - work.left, workHeight = work.bottom - work.top;
-    const long long width = std::clamp<long long>(static_cast<long long>(saved.right) - saved.left,
-                                                  std::min<long long>(kMinWindowWidth, workWidth), workWidth);
-    const long long height = std::clamp<long long>(static_cast<long long>(saved.bottom) - saved.top,
-                                                   std::min<long long>(kMinWindowHeight, workHeight), workHeight);
-    RECT r = saved;
-    if (r.left < work.left || r.left + width > work.right) r.left = work.left;
-    if (r.top < work.top || r.top + height > work.bottom) r.top = work.top;
-    r.right = static_cast<LONG>(r.left + width);
-    r.bottom = static_cast<LONG>(r.top + height);
-    return r;
+    width = std::clamp<long long>(width, std::min<long long>(kMinWindowWidth, workWidth), workWidth);
+    height = std::clamp<long long>(height, std::min<long long>(kMinWindowHeight, workHeight), workHeight);
+    if (left < work.left || left + width > work.right) left = work.left;
+    if (top < work.top || top + height > work.bottom) top = work.top;
+    return RECT{static_cast<LONG>(left), static_cast<LONG>(top), static_cast<LONG>(left + width),
+                static_cast<LONG>(top + height)};
 }
 
 void CMainFrame::RestoreWindowPlacement() {
@@ -146,6 +143,7 @@ void CMainFrame::RestoreWindowPlacement() {
     const int width = app->GetProfileInt(L"WINDOW", L"WIDTH", 0), height = app->GetProfileInt(L"WINDOW", L"HEIGHT", 0);
     // No size (or one that is no size) keeps the window's own.
     if (width > 0 && height > 0) {
+        // Only the monitor is found from a rectangle that may reach past the numbers.
         const auto reach = [](int from, int size) {
             return static_cast<LONG>(std::min<long long>(static_cast<long long>(from) + size, LONG_MAX));
         };
@@ -153,7 +151,7 @@ void CMainFrame::RestoreWindowPlacement() {
         MONITORINFO info{};
         info.cbSize = sizeof(info);
         ::GetMonitorInfoW(::MonitorFromRect(&saved, MONITOR_DEFAULTTONEAREST), &info);
-        RECT r = FitToWorkArea(saved, info.rcWork);
+        RECT r = FitToWorkArea(left, top, width, height, info.rcWork);
         SetWindowPos(nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
     }
     // A second editor started now opens one caption lower and to the right;
@@ -165,6 +163,55 @@ void CMainFrame::RestoreWindowPlacement() {
     app->WriteProfileInt(L"WINDOW", L"TOP", wp.rcNormalPosition.top + caption);
     app->WriteProfileInt(L"WINDOW", L"LEFT", wp.rcNormalPosition.left + caption);
     app->m_pIniProfile->Save();
+}
+
+namespace {
+
+// The height of a line of text in the font (the window's default font when
+// the font is not made yet).
+int LineHeightOf(HFONT font) {
+    HDC dc = ::GetDC(nullptr);
+    HGDIOBJ old = ::SelectObject(dc, font ? static_cast<HGDIOBJ>(font) : ::GetStockObject(DEFAULT_GUI_FONT));
+    TEXTMETRICW tm{};
+    ::GetTextMetricsW(dc, &tm);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(nullptr, dc);
+    return tm.tmHeight + tm.tmExternalLeading;
+}
+
+}  // namespace
+
+int CMainFrame::MinTextAreaHeight() const {
+    const int line = LineHeightOf(static_cast<HFONT>(context_.editorFont.GetSafeHandle()));
+    const int tabRow = LineHeightOf(static_cast<HFONT>(context_.tabFont.GetSafeHandle())) + kTabRowMargin;
+    const int frame = ::GetSystemMetrics(SM_CYHSCROLL) + 2 * ::GetSystemMetrics(SM_CYEDGE);
+    // A row of file tabs, the column ruler, a few lines of text and the
+    // editing window's scroll bar and edges.
+    return tabRow + line + kMinTextLines * line + frame;
+}
+
+void CMainFrame::MakeRoomForText() {
+    if (::IsZoomed(m_hWnd)) return;
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    ::GetMonitorInfoW(::MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTONEAREST), &info);
+    const RECT& work = info.rcWork;
+    // A narrow window's menu and toolbars wrap into rows that the text
+    // area pays for: the window grows by what is missing, as far as the
+    // work area allows, then widens to let the rows unwrap.
+    for (const bool widen : {false, true}) {
+        const int missing = MinTextAreaHeight() - GetInnerArea().Height();
+        if (missing <= 0) return;
+        const CRect now = GetWindowRect();
+        const long long workHeight = work.bottom - work.top;
+        const long long height = std::min<long long>(static_cast<long long>(now.Height()) + missing, workHeight);
+        const long long top = std::clamp<long long>(now.top, work.top, work.bottom - height);
+        const long long width = widen ? work.right - work.left : now.Width();
+        const long long left = std::clamp<long long>(now.left, work.left, work.right - width);
+        SetWindowPos(nullptr, static_cast<int>(left), static_cast<int>(top), static_cast<int>(width),
+                     static_cast<int>(height), SWP_NOZORDER | SWP_NOACTIVATE);
+        RecalcLayout();
+    }
 }
 
 void CMainFrame::SaveWindowPlacement() {

@@ -48,8 +48,14 @@ public:
     // The rectangle a saved placement lands on inside a work area: its size
     // at least the smallest usable window and at most the area, its place
     // moved to the area's edge where it would reach outside.
-    static RECT FitToWorkArea(const RECT& saved, const RECT& workArea);
+    // Computed without overflow, whatever the saved numbers are.
+    static RECT FitToWorkArea(long long left, long long top, long long width, long long height,
+                              const RECT& workArea);
     static constexpr int kMinWindowWidth = 240, kMinWindowHeight = 160;
+    // What the bars must leave for the view: a row of file tabs, the
+    // column ruler and kMinTextLines whole lines of the editor font.
+    int MinTextAreaHeight() const;
+    static constexpr int kMinTextLines = 3, kTabRowMargin = 12;
 
     bool OnCmdMsg(UINT id, CCmdUI* ui) override;
 
@@ -62,6 +68,8 @@ protected:
 
 private:
     void SaveWindowPlacement();
+    // Grows a window whose bars leave the view less than MinTextAreaHeight.
+    void MakeRoomForText();
     // The key-assignment dialog on a copy of the bindings; OK installs and saves it.
     void OnKeyAssign();
     // The file-list pane docked at the left, with the bars' saved state.

@@ -160,20 +160,23 @@ TEST(MainFrame, MenuItemsShowTheirKeys) {
 
 TEST(MainFrame, SavedPlacementLandsOnTheWorkArea) {
     const RECT work{0, 0, 1280, 1000};
+    constexpr int kMax = 2147483647;
     struct Case {
-        RECT saved, expected;
+        int left, top, width, height;
+        RECT expected;
     } cases[] = {
-        {{100, 50, 900, 650}, {100, 50, 900, 650}},          // inside: kept
-        {{-3000, 50, -2200, 650}, {0, 50, 800, 650}},        // left of it
-        {{1200, 50, 2000, 650}, {0, 50, 800, 650}},          // past its right edge
-        {{100, 900, 900, 1500}, {100, 0, 900, 600}},         // past its bottom
-        {{0, 0, 3000, 2000}, {0, 0, 1280, 1000}},            // bigger than it
-        {{100, 50, 900, 45}, {100, 50, 900, 210}},           // a height below nothing: the smallest usable
-        {{100, 50, 103, 53}, {100, 50, 340, 210}},           // a few pixels: the same
-        {{2147483000, 2147483000, 2147483647, 2147483647}, {0, 0, 647, 647}},  // at the end of the numbers
+        {100, 50, 800, 600, {100, 50, 900, 650}},              // inside: kept
+        {-3000, 50, 800, 600, {0, 50, 800, 650}},              // left of it
+        {1200, 50, 800, 600, {0, 50, 800, 650}},               // past its right edge
+        {100, 900, 800, 600, {100, 0, 900, 600}},              // past its bottom
+        {0, 0, 3000, 2000, {0, 0, 1280, 1000}},                // bigger than it
+        {100, 50, 800, -5, {100, 50, 900, 210}},               // a height below nothing: the smallest usable
+        {100, 50, 3, 3, {100, 50, 340, 210}},                  // a few pixels: the same
+        {2147483000, 2147483000, 647, 647, {0, 0, 647, 647}},  // at the end of the numbers
+        {kMax, kMax, kMax, kMax, {0, 0, 1280, 1000}},          // past it: as big as the area, not the smallest
     };
     for (const Case& c : cases) {
-        RECT r = CMainFrame::FitToWorkArea(c.saved, work);
+        RECT r = CMainFrame::FitToWorkArea(c.left, c.top, c.width, c.height, work);
         EXPECT_EQ(r.left, c.expected.left);
         EXPECT_EQ(r.top, c.expected.top);
         EXPECT_EQ(r.right, c.expected.right);
@@ -208,10 +211,14 @@ TEST(MainFrame, PlacementIsReadAtCreationAndWrittenAtClose) {
 TEST(MainFrame, ASavedPlacementNeverMakesTheWindowUnusable) {
     struct Case {
         int left, top, width, height;
-    } cases[] = {{40, 30, 500, -5}, {40, 30, 3, 2}, {-99999, 2147483647, 2147483647, 2147483647}};
+    } cases[] = {{40, 30, 500, -5},
+                 {40, 30, 3, 2},
+                 {40, 30, 1, 1},
+                 {-99999, 2147483647, 2147483647, 2147483647},
+                 {2147483647, 2147483647, 2147483647, 2147483647}};
     CIniProfile& ini = *theTestApp.m_pIniProfile;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.height);
+        SCOPED_TRACE(testing::Message() << c.left << "," << c.top << " " << c.width << "x" << c.height);
         ini.WriteInt(u"WINDOW", u"LEFT", c.left);
         ini.WriteInt(u"WINDOW", u"TOP", c.top);
         ini.WriteInt(u"WINDOW", u"WIDTH", c.width);
@@ -228,6 +235,8 @@ TEST(MainFrame, ASavedPlacementNeverMakesTheWindowUnusable) {
         EXPECT_GE(r.top, info.rcWork.top);
         EXPECT_LE(r.right, info.rcWork.right);
         EXPECT_LE(r.bottom, info.rcWork.bottom);
+        // The bars, wrapped as narrow as they may be, leave the text its lines.
+        EXPECT_GE(frame->GetInnerArea().Height(), frame->MinTextAreaHeight());
         frame->DestroyWindow();
     }
 }

@@ -1,10 +1,13 @@
 // The editor's start-up and shutdown through its application object: the
 // steps in their order, the settings files made on a first start, the named
 // file shown in the view with the editor's own window text, the placement
-// and ZOOMED taken up, and what only exit writes.
+// and ZOOMED taken up, and what only exit writes; a damaged edit-mode list
+// and saved sizes that leave no room for text never keep the file from
+// showing.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,7 +15,9 @@
 #include "app/pavin_doc.h"
 #include "program/pavin_app.h"
 #include "editctrl/edit_ctrl.h"
+#include "framework/seams.h"
 #include "framework/wide.h"
+#include "tests/framework/window_test_support.h"
 #include "tests/support/editor_program.h"
 #include "tests/support/test_files.h"
 #include "view/pavin_view.h"
@@ -68,6 +73,85 @@ TEST(Startup, RunsItsStepsInOrderShowsTheFileAndSavesAtExit) {
     const std::string saved = wtest::AsciiOfUtf16(wtest::ReadBytes(dir + L"wendrel.ini"));
     for (const char* key : {"LINE_MODE=", "EDIT_MODE=", "KB_MACRO_DIR=", "ZOOMED=1", "WIDTH="})
         EXPECT_NE(saved.find(key), std::string::npos) << key;
+}
+
+// Starts an editor on a program folder of its own holding memo.txt, after
+// prepare filled the folder; the message boxes of the start are recorded.
+struct StartedEditor {
+    CPavinApp app;
+    std::wstring dir, commandLine;
+    std::vector<std::wstring> boxes;
+    bool started = false;
+
+    StartedEditor(const wchar_t* name, const std::function<void(const std::wstring& dir)>& prepare) {
+        dir = wtest::MakeProgramFolder(name);
+        wtest::WriteBytes(dir + L"memo.txt", "first line\r\nsecond");
+        prepare(dir);
+        commandLine = wtest::QuotedPath(dir + L"memo.txt");
+        SetMessageBoxHandler([this](const MessageBoxRequest& r) {
+            boxes.push_back(r.text);
+            EXPECT_EQ(r.caption, L"Error");
+            return IDOK;
+        });
+        started = wtest::StartEditor(app, dir, commandLine.c_str());
+        SetMessageBoxHandler(nullptr);
+    }
+    ~StartedEditor() {
+        if (app.m_pMainWnd) app.m_pMainWnd->DestroyWindow();
+        app.ExitInstance();
+    }
+};
+
+void WriteIni(const std::wstring& dir, const std::u16string& body) {
+    const std::u16string text = u"\uFEFF" + body;
+    wtest::WriteBytes(dir + L"wendrel.ini", text.data(), text.size() * 2);
+}
+
+TEST(Startup, ADamagedModeListIsToldByNameAndTheBuiltinModesOpenTheFile) {
+    std::wstring list;
+    StartedEditor e(L"wendrel_startup_modes_", [&](const std::wstring& dir) {
+        list = dir + L"data\\languages_default.txt";
+        std::string junk;
+        for (int i = 0; i < 20; ++i) junk += "junk line " + std::to_string(i) + "\r\n";
+        wtest::WriteBytes(list, junk);
+    });
+    ASSERT_TRUE(e.started);
+    ASSERT_EQ(e.boxes.size(), 1u);
+    EXPECT_EQ(e.boxes[0], L"設定可能な編集モードの最大数を超えています(" + list + L")\n組み込みの編集モードで起動します。");
+    const CEditModeTable* modes = e.app.Context().editModeTable;
+    ASSERT_NE(modes, nullptr);
+    ASSERT_EQ(modes->Count(), 6);
+    EXPECT_EQ(ToWide(modes->Entry(2).name), L"C++");
+    const wtest::EditorWindows windows = wtest::WindowsOf(e.app);
+    ASSERT_NE(windows.editor, nullptr);
+    ASSERT_EQ(windows.editor->GetEditData()->GetLineCount(), 2);
+    EXPECT_EQ(std::u16string(windows.editor->GetEditData()->GetLineText(0)), u"first line");
+}
+
+TEST(Startup, SavedSizesThatLeaveNoRoomStillShowLinesOfText) {
+    struct Case {
+        const char* name;
+        const char* file;  // of the picture
+        const char16_t* window;
+    } cases[] = {
+        {"one pixel", "one_pixel", u"[WINDOW]\nLEFT=10\nTOP=10\nWIDTH=1\nHEIGHT=1\n"},
+        {"sums past the numbers", "past_the_numbers",
+         u"[WINDOW]\nLEFT=2147483647\nTOP=2147483647\nWIDTH=2147483647\nHEIGHT=2147483647\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartedEditor e(L"wendrel_startup_sizes_", [&](const std::wstring& dir) { WriteIni(dir, c.window); });
+        ASSERT_TRUE(e.started);
+        EXPECT_TRUE(e.boxes.empty());
+        const wtest::EditorWindows windows = wtest::WindowsOf(e.app);
+        ASSERT_NE(windows.editor, nullptr);
+        EXPECT_FALSE(::IsZoomed(windows.frame->m_hWnd));
+        // Whole rows of text (the last row counted may show in part).
+        EXPECT_GE(windows.editor->GetVisibleRows() - 1, CMainFrame::kMinTextLines);
+        wtest::Pump(200);
+        wtest::WriteBmp((std::string(TEST_OUTPUT_DIR "/startup_small_") + c.file + ".bmp").c_str(),
+                        wtest::CaptureWindow(windows.frame->m_hWnd));
+    }
 }
 
 }  // namespace
