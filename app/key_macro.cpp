@@ -84,11 +84,21 @@ bool ReadMacro(const std::wstring& path, Macro& events) {
     }
 }
 
+// A file read whole may still give nothing to type (no events, or none
+// that plays): such a file is refused, and said so.
+bool HoldsKeys(const Macro& events, bool* holdsNoKeys) {
+    const bool keys = !KeyMacroPlayback(events).Empty();
+    if (holdsNoKeys) *holdsNoKeys = !keys;
+    return keys;
+}
+
 // The folder of a chosen file, with its backslash.
 std::wstring FolderOf(const std::wstring& path) {
     const size_t slash = path.find_last_of(L"\\/");
     return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
 }
+
+const wchar_t kNoKeysText[] = L"キーボードマクロのファイルにキーがありません。";
 
 void ShowError(HWND owner, const wchar_t* text) { ShowMessageBox(owner, text, L"Error", MB_OK | MB_ICONWARNING); }
 
@@ -151,9 +161,9 @@ void CKeyMacros::ToggleRecording() {
     if (!recordHook_) recordingMacros = nullptr;
 }
 
-bool CKeyMacros::Load(const std::wstring& path) {
+bool CKeyMacros::Load(const std::wstring& path, bool* holdsNoKeys) {
     Macro events;
-    if (!ReadMacro(path, events)) return false;
+    if (!ReadMacro(path, events) || !HoldsKeys(events, holdsNoKeys)) return false;
     macro_ = std::move(events);
     return true;
 }
@@ -268,10 +278,10 @@ void CKeyMacros::StopPlay() {
     }
 }
 
-bool CKeyMacros::PlayFile(const std::wstring& path) {
+bool CKeyMacros::PlayFile(const std::wstring& path, bool* holdsNoKeys) {
     if (playing_ || recordHook_) return false;
     Macro events;
-    if (!ReadMacro(path, events)) return false;
+    if (!ReadMacro(path, events) || !HoldsKeys(events, holdsNoKeys)) return false;
     setAside_ = std::move(macro_);
     fileRun_ = true;
     macro_ = std::move(events);
@@ -332,11 +342,12 @@ bool KeyMacroCommand(CKeyMacros& macros, UINT id, CCmdUI* ui, HWND owner, const 
         std::wstring path;
         if (!AskPath(run ? L"キーボードマクロの実行" : L"キーボードマクロの読込", true, owner, programDir, macroDir, path))
             return true;
-        if (run) {
-            if (!macros.PlayFile(path)) ShowError(owner, L"キーボードマクロの実行に失敗しました。");
-        } else if (!macros.Load(path)) {
-            ShowError(owner, L"キーボードマクロの読込に失敗しました。");
-        }
+        bool noKeys = false;
+        if (run ? macros.PlayFile(path, &noKeys) : macros.Load(path, &noKeys)) return true;
+        if (noKeys)
+            ShowError(owner, kNoKeysText);
+        else
+            ShowError(owner, run ? L"キーボードマクロの実行に失敗しました。" : L"キーボードマクロの読込に失敗しました。");
         return true;
     }
     }

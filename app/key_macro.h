@@ -46,16 +46,18 @@ public:
     void ToggleRecording();
     void StopRecording();
     // Replaces the macro by the file's events; false (the macro kept as it
-    // was) when the file cannot be read or is no macro file.
-    bool Load(const std::wstring& path);
+    // was) when the file cannot be read, is no macro file, or holds no keys
+    // to play (then *holdsNoKeys is set).
+    bool Load(const std::wstring& path, bool* holdsNoKeys = nullptr);
     // Writes the macro; false when there is none or the file could not be
     // written whole (a file already there is then left as it was).
     bool Save(const std::wstring& path) const;
     void Play();
     void StopPlay();
     // Plays a file once; the macro set aside comes back when that ends.
-    // False (the macro unchanged) when the file gives no macro.
-    bool PlayFile(const std::wstring& path);
+    // False (the macro unchanged) when the file gives no macro, or one
+    // without keys to play (then *holdsNoKeys is set).
+    bool PlayFile(const std::wstring& path, bool* holdsNoKeys = nullptr);
     // Stops recording and playing and drops the macro (at exit).
     void Free();
     // The editor lost the activation: recording stops, playing is over.
