@@ -206,7 +206,8 @@ void CMainFrame::MakeRoomForText() {
         const long long workHeight = work.bottom - work.top;
         const long long height = std::min<long long>(static_cast<long long>(now.Height()) + missing, workHeight);
         const long long top = std::clamp<long long>(now.top, work.top, work.bottom - height);
-        const long long width = widen ? work.right - work.left : now.Width();
+        const long long workWidth = work.right - work.left;
+        const long long width = widen ? workWidth : std::min<long long>(now.Width(), workWidth);
         const long long left = std::clamp<long long>(now.left, work.left, work.right - width);
         SetWindowPos(nullptr, static_cast<int>(left), static_cast<int>(top), static_cast<int>(width),
                      static_cast<int>(height), SWP_NOZORDER | SWP_NOACTIVATE);
