@@ -144,7 +144,9 @@ StartupFiles ProcessCommandLine(const std::wstring& arguments, CStartupFileHost&
             opened_here = true;
         }
         if (!opened_here) {
-            if (elsewhere) SendActivateFile(elsewhere, elsewhere_path);
+            // An editor that refused to show it (a dialog of it is up) comes
+            // forward, so the user sees why.
+            if (elsewhere && !SendActivateFile(elsewhere, elsewhere_path)) BringForward(elsewhere);
             if (elsewhere || !stopped) return StartupFiles::Stop;
         } else {
             result = StartupFiles::Opened;

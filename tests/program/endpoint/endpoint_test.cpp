@@ -435,6 +435,7 @@ TEST_F(Endpoint, TheCloseQuestionActsOnTheFileItAskedAboutWhateverArrivesMeanwhi
 struct Meanwhile {
     int shellAck = -2;            // 1 done, 0 refused
     bool handedOver = true;       // another instance's offer of the file
+    bool shown = true;            // another instance's request to show a file open here
     LRESULT atLine = -1;          // another instance's line for a file open here
     LRESULT search = -1;          // the grep program's open-and-search
     bool stillFound = false;      // the question which editor has a file
@@ -453,6 +454,7 @@ Meanwhile AskFromOutside(CPavinDoc* doc, HWND frame, const std::wstring& fresh, 
     const HWND view = FindEditorWindowWithFile(openHere);
     m.stillFound = view != nullptr;
     if (view) {
+        m.shown = SendActivateFile(view, openHere);
         const CopyDataOpenAtLine line = AtLine(openHere, 1);
         m.atLine = SendCopyDataRecord(view, CD_OPEN_AT_LINE, &line, sizeof line, 5000);
         const CopyDataOpenAndSearch search = Search(openHere, u"here", 1);
@@ -545,6 +547,7 @@ TEST_F(Endpoint, WhileADialogIsUpRequestsFromOutsideAreRefusedAndTheDialogActsOn
         SCOPED_TRACE(scenarios[i].name);
         EXPECT_EQ(m.shellAck, 0);
         EXPECT_FALSE(m.handedOver);
+        EXPECT_FALSE(m.shown);
         EXPECT_TRUE(m.stillFound);
         EXPECT_EQ(m.atLine, 0);
         EXPECT_EQ(m.search, 0);
@@ -559,6 +562,7 @@ TEST_F(Endpoint, WhileADialogIsUpRequestsFromOutsideAreRefusedAndTheDialogActsOn
     const Meanwhile after = AskFromOutside(doc, frame, scenarios[0].fresh, here);
     EXPECT_EQ(after.shellAck, 1);
     EXPECT_TRUE(after.handedOver);
+    EXPECT_TRUE(after.shown);
     EXPECT_EQ(after.atLine, 1);
     EXPECT_EQ(after.search, 1);
     EXPECT_EQ(after.currentAfter, here);
