@@ -7,14 +7,13 @@
 bool CDocCopyDataTarget::IsFileOpen(const std::wstring& path) { return doc_.Files().FindByPath(ToU16(path)) >= 0; }
 
 bool CDocCopyDataTarget::OpenFile(const std::wstring& path) {
-    if (doc_.IsAskingToClose() || doc_.IsReading()) return false;
+    if (doc_.RefusesOutsideRequests()) return false;
     CWinApp* app = AfxGetApp();
     return app && app->OpenDocumentFile(path.c_str()) != nullptr;
 }
 
 bool CDocCopyDataTarget::ActivateFile(const std::wstring& path) {
-    // ActivateFileByPath refuses another file while a close question is open.
-    if (!doc_.ActivateFileByPath(path)) return false;
+    if (doc_.RefusesOutsideRequests() || !doc_.ActivateFileByPath(path)) return false;
     if (view_) SetForegroundWindow(GetAncestor(view_, GA_ROOT));
     return true;
 }
@@ -27,7 +26,7 @@ void CDocCopyDataTarget::GoToLine(int line) {
 }
 
 bool CDocCopyDataTarget::OpenAtLine(const std::wstring& path, int line, const std::wstring& mode) {
-    if (!doc_.ActivateFileByPath(path)) return false;
+    if (doc_.RefusesOutsideRequests() || !doc_.ActivateFileByPath(path)) return false;
     GoToLine(line);
     if (!mode.empty()) {
         // An unknown name leaves the first mode selected.
@@ -44,7 +43,7 @@ bool CDocCopyDataTarget::OpenAtLine(const std::wstring& path, int line, const st
 }
 
 bool CDocCopyDataTarget::OpenAndSearch(const CopyDataOpenAndSearch& record) {
-    if (!doc_.ActivateFileByPath(AsWide(record.path))) return false;
+    if (doc_.RefusesOutsideRequests() || !doc_.ActivateFileByPath(AsWide(record.path))) return false;
     CEditCtrl& editor = doc_.Current().editor;
     if (editor.GetSafeHwnd())
         editor.SetSearchHighlight(AsWide(record.pattern), record.matchCase != 0, record.widthSensitive != 0,

@@ -1,6 +1,8 @@
 // What a running editor answers to the records of other editors and of the
 // grep program, for its document: the view hands its WM_COPYDATA here
-// (DispatchCopyData with this target).
+// (DispatchCopyData with this target). Requests to open or show a file are
+// refused (answered 0) while the document refuses outside requests; a
+// question whether a file is open is always answered.
 #pragma once
 
 #include <windows.h>

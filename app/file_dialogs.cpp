@@ -5,6 +5,7 @@
 #include "app/kanji_combos.h"
 #include "editctrl/syntax/editmode.h"
 #include "framework/app.h"
+#include "framework/modal_loop.h"
 #include "framework/wnd.h"
 #include "framework/wide.h"
 #include "textengine/kanjicode.h"
@@ -91,6 +92,7 @@ void CPlacesBarFileDlg::ParseSelection() {
 }
 
 INT_PTR CPlacesBarFileDlg::DoModal() {
+    ModalLoopScope modal;
     FileDialogRequest request{};
     request.owner = owner_;
     request.save = !open_;

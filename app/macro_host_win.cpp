@@ -12,6 +12,7 @@
 #include "app/pavin_doc.h"
 #include "editctrl/edit_measure.h"
 #include "framework/app.h"
+#include "framework/modal_loop.h"
 #include "framework/seams.h"
 #include "framework/wide.h"
 
@@ -119,6 +120,7 @@ bool RunInputBox(const MacroInputBoxHandler& handler, const std::wstring& captio
     t.Item(WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 109, 30, 50, 14, IDOK, 0x0080, L"OK");
     t.Item(WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 163, 30, 50, 14, IDCANCEL, 0x0080, L"キャンセル");
     InputBoxState state{&caption, &text};
+    ModalLoopScope modal;
     return ::DialogBoxIndirectParamW(::GetModuleHandleW(nullptr), t.Get(), MainWindow(), InputBoxProc,
                                      reinterpret_cast<LPARAM>(&state)) == IDOK;
 }

@@ -22,6 +22,7 @@
 #include "framework/cmdids.h"
 #include "framework/cmdtarget.h"
 #include "framework/frame.h"
+#include "framework/modal_loop.h"
 #include "framework/seams.h"
 #include "framework/wide.h"
 #include "textengine/bytestream.h"
@@ -287,6 +288,8 @@ bool CPavinDoc::ActivateFileByPath(const std::wstring& path) {
     const int id = files_.FindByPath(ToU16(path));
     return id >= 0 && ActivateFileById(id, true, true);
 }
+
+bool CPavinDoc::RefusesOutsideRequests() const { return IsAskingToClose() || reading_ || IsModalLoopRunning(); }
 
 std::wstring CPavinDoc::GetCurrentPath() const { return ToWide(files_.Current().path); }
 

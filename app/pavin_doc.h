@@ -98,6 +98,10 @@ public:
     // While a file is read (the windows repaint meanwhile), it stays current
     // and no other is opened or activated.
     bool IsReading() const { return reading_; }
+    // Other programs' requests to open or show a file are refused while a
+    // close question is open, a file is read, or any dialog, message box or
+    // popup menu is up: each acts on the file that was current.
+    bool RefusesOutsideRequests() const;
     // The last read was stopped by the user (Esc or a close).
     bool ReadWasStopped() const { return readStopped_; }
     class CloseQuestionScope {

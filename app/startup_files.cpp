@@ -102,6 +102,15 @@ bool CheckSingleInstance(bool singleInstanceMode, const std::wstring& arguments,
     return false;
 }
 
+std::wstring NamedFileProblem(const std::wstring& path) {
+    if (IsFileExist(path.c_str()) && !IsDirectory(path.c_str())) return {};
+    if (path.size() > kMaxNewFilePath) return L"ファイル名が長すぎます";
+    std::u16string folder = ToU16(path);
+    CutLastPathElement(folder);
+    if (!IsDirectory(AsWide(folder.c_str()))) return L"無効なパスが指定されました";
+    return {};
+}
+
 StartupFiles ProcessCommandLine(const std::wstring& arguments, CStartupFileHost& host, const std::wstring& initialDir) {
     CCommandLineFiles files;
     if (!ParseOrTell(arguments, files)) return StartupFiles::Stop;
@@ -121,14 +130,8 @@ StartupFiles ProcessCommandLine(const std::wstring& arguments, CStartupFileHost&
                 continue;
             }
             if (!IsFileExist(path.c_str()) || IsDirectory(path.c_str())) {
-                if (path.size() > kMaxNewFilePath) {
-                    ShowStartupError(L"ファイル名が長すぎます");
-                    return StartupFiles::Stop;
-                }
-                std::u16string folder = entry.path;
-                CutLastPathElement(folder);
-                if (!IsDirectory(AsWide(folder.c_str()))) {
-                    ShowStartupError(L"無効なパスが指定されました");
+                if (const std::wstring problem = NamedFileProblem(path); !problem.empty()) {
+                    ShowStartupError(problem);
                     return StartupFiles::Stop;
                 }
                 if (!host.NewDocumentWithPath(path)) return StartupFiles::Stop;
@@ -141,7 +144,9 @@ StartupFiles ProcessCommandLine(const std::wstring& arguments, CStartupFileHost&
             opened_here = true;
         }
         if (!opened_here) {
-            if (elsewhere) SendActivateFile(elsewhere, elsewhere_path);
+            // An editor that refused to show it (a dialog of it is up) comes
+            // forward, so the user sees why.
+            if (elsewhere && !SendActivateFile(elsewhere, elsewhere_path)) BringForward(elsewhere);
             if (elsewhere || !stopped) return StartupFiles::Stop;
         } else {
             result = StartupFiles::Opened;

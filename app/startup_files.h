@@ -30,6 +30,11 @@ inline constexpr wchar_t kSingleInstanceMutexName[] = L"UNIQUE_STRING_WENDREL";
 // appear within the retry time, the files it did not take open here.
 bool CheckSingleInstance(bool singleInstanceMode, const std::wstring& arguments, HANDLE& mutex);
 
+// The checks a named file gets when it is no existing file: a name of at
+// most 250 characters in a folder that exists (it then opens as a new empty
+// file of that name). Empty when it may open, else the text telling why not.
+std::wstring NamedFileProblem(const std::wstring& path);
+
 enum class StartupFiles {
     Stop,     // end start-up: the command line was refused, a file failed, or all went elsewhere
     NewFile,  // no file named: start with a new untitled file

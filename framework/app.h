@@ -60,6 +60,9 @@ public:
     // Lets the main window open files for the shell by dynamic data
     // exchange, under the program's name (framework/shell_open.h).
     void EnableShellOpen();
+    // A file the shell asks to open; true when it is open. The program may
+    // check the name first (and tell the user why it refuses it).
+    virtual bool OpenShellFile(const wchar_t* path) { return OpenDocumentFile(path) != nullptr; }
     bool ShellOpenEnabled() const { return !shellOpenName_.empty(); }
     const std::wstring& ShellOpenName() const { return shellOpenName_; }
     // ID_FILE_NEW: a new document from the first template.

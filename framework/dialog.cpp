@@ -5,6 +5,7 @@
 #include <cwchar>
 #include <vector>
 
+#include "framework/modal_loop.h"
 #include "framework/property_sheet.h"
 #include "framework/seams.h"
 
@@ -85,6 +86,7 @@ BOOL CDialog::CreateIndirect(const DLGTEMPLATE* dialogTemplate, HWND parent) {
 INT_PTR CDialog::DoModal(HWND parent) {
     if (m_hWnd) return -1;
     modal_ = true;
+    ModalLoopScope modal;
     CWnd* outer = ExchangeCreating(this);
     INT_PTR result = indirect_ ? ::DialogBoxIndirectParamW(Instance(), indirect_, parent, DialogProc, 0)
                                : ::DialogBoxParamW(Instance(), MAKEINTRESOURCEW(templateId_), parent, DialogProc, 0);

@@ -1,5 +1,6 @@
 #include "framework/property_sheet.h"
 
+#include "framework/modal_loop.h"
 #include "framework/seams.h"
 
 #include <algorithm>
@@ -88,7 +89,11 @@ INT_PTR CPropertySheet::DoModal() {
     anyApplied_ = false;
     CPropertySheet* outer = t_creatingSheet;
     t_creatingSheet = this;
-    const INT_PTR shown = ::PropertySheetW(&header);
+    INT_PTR shown;
+    {
+        ModalLoopScope modal;
+        shown = ::PropertySheetW(&header);
+    }
     t_creatingSheet = outer;
     // The system destroys the window; the object lets go of it.
     if (m_hWnd) UnsubclassWindow();

@@ -1,6 +1,7 @@
 #include "framework/seams.h"
 
 #include "framework/folder_picker.h"
+#include "framework/modal_loop.h"
 
 #include <commdlg.h>
 #include <shellapi.h>
@@ -85,6 +86,7 @@ FontDialogHandler SetFontDialogHandler(FontDialogHandler handler) {
 }
 
 bool ShowFontDialog(FontDialogRequest& request) {
+    ModalLoopScope modal;
     if (const auto& handler = FontHandler()) return handler(request);
     CHOOSEFONTW cf{};
     cf.lStructSize = sizeof cf;
@@ -109,6 +111,7 @@ bool AnswerFileDialogBySeam(FileDialogRequest& request, bool& ok) {
 }
 
 bool ShowFileDialog(FileDialogRequest& request) {
+    ModalLoopScope modal;
     if (const auto& handler = DialogHandler()) return handler(request);
     std::vector<wchar_t> name(32768, L'\0');
     request.path.copy(name.data(), std::min(request.path.size(), name.size() - 1));
@@ -127,6 +130,7 @@ bool ShowFileDialog(FileDialogRequest& request) {
 }
 
 int ShowMessageBox(HWND owner, const wchar_t* text, const wchar_t* caption, UINT type) {
+    ModalLoopScope modal;
     if (const auto& handler = BoxHandler()) return handler({owner, OrEmpty(text), OrEmpty(caption), type});
     return ::MessageBoxW(owner, text, caption, type);
 }
@@ -173,6 +177,7 @@ FolderDialogHandler SetFolderDialogHandler(FolderDialogHandler handler) {
 }
 
 bool ShowColorDialog(ColorDialogRequest& request) {
+    ModalLoopScope modal;
     if (const ColorDialogHandler handler = ColorHandler()) return handler(request);
     static COLORREF custom[16] = {};
     CHOOSECOLORW cc{};
@@ -187,6 +192,7 @@ bool ShowColorDialog(ColorDialogRequest& request) {
 }
 
 bool ShowFolderDialog(FolderDialogRequest& request) {
+    ModalLoopScope modal;
     if (const FolderDialogHandler handler = FolderHandler()) return handler(request);
     return PickFolder(request.owner, request.title, request.folder);
 }

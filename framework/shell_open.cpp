@@ -5,6 +5,7 @@
 #include <cwctype>
 
 #include "framework/app.h"
+#include "framework/modal_loop.h"
 #include "framework/wnd.h"
 
 namespace {
@@ -110,9 +111,12 @@ bool HandleShellOpenMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam,
         const auto commands = reinterpret_cast<HGLOBAL>(lParam);
         std::vector<std::wstring> paths;
         bool done = ParseShellOpenCommands(CommandText(commands, ::IsWindowUnicode(client) != FALSE), paths);
+        // Under a dialog or message box of ours the files would change what
+        // it acts on: the client is refused and may ask again later.
+        if (IsModalLoopRunning()) done = false;
         if (done) {
             if (::IsIconic(window)) ::ShowWindow(window, SW_RESTORE);
-            for (const std::wstring& path : paths) done = app->OpenDocumentFile(path.c_str()) != nullptr && done;
+            for (const std::wstring& path : paths) done = app->OpenShellFile(path.c_str()) && done;
             ::SetForegroundWindow(window);
         }
         constexpr UINT_PTR kAck = 0x8000;  // DDEACK's fAck

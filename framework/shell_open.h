@@ -1,7 +1,8 @@
 // Shell open by dynamic data exchange: the main window answers a
 // conversation on the program's name and the topic "system", and opens the
 // files its [open("path")] commands name, as a file association asks a
-// program that is already running.
+// program that is already running. While a dialog or message box of the
+// program is up the commands are refused (framework/modal_loop.h).
 #pragma once
 
 #include <windows.h>

@@ -161,6 +161,16 @@ CDocument* CPavinApp::OpenDocumentFile(const wchar_t* path) {
     return document;
 }
 
+bool CPavinApp::OpenShellFile(const wchar_t* path) {
+    std::wstring full = path ? path : L"";
+    MakeFullPath(full);
+    if (const std::wstring problem = NamedFileProblem(full); !problem.empty()) {
+        ShowMessageBox(MainWindow(), problem.c_str(), L"Error", MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    return OpenDocumentFile(full.c_str()) != nullptr;
+}
+
 bool CPavinApp::OpenDocumentFile(const std::wstring& path) { return OpenDocumentFile(path.c_str()) != nullptr; }
 
 bool CPavinApp::OpenWasStopped() const {

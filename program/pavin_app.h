@@ -24,6 +24,9 @@ public:
     BOOL InitInstance() override;
     int ExitInstance() override;
     CDocument* OpenDocumentFile(const wchar_t* path) override;
+    // A shell open's file, made full, gets the checks of a file named on
+    // the command line; a refused name is told in a box.
+    bool OpenShellFile(const wchar_t* path) override;
     CString LoadPromptString(UINT id) override;
     // The prompt of a command: edit-mode commands name their mode.
     CString GetCommandPrompt(UINT id);

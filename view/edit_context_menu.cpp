@@ -4,6 +4,7 @@
 
 #include "app/resource.h"
 #include "editctrl/edit_ctrl.h"
+#include "framework/modal_loop.h"
 #include "framework/resource_text.h"
 
 namespace {
@@ -72,6 +73,7 @@ bool ShowEditContextMenu(CEditCtrl& editor, HWND owner, int x, int y) {
             y = caret.y;
         }
     }
+    ModalLoopScope modal;
     ::TrackPopupMenu(menu.Popup(), flags, x, y, 0, owner, nullptr);
     return true;
 }

@@ -15,6 +15,7 @@
 #include "framework/app.h"
 #include "framework/cmdids.h"
 #include "framework/cmdtarget.h"
+#include "framework/modal_loop.h"
 #include "framework/seams.h"
 #include "framework/wide.h"
 #include "textengine/edit_data.h"
@@ -163,7 +164,12 @@ void RunPrintSetup(HWND owner, PrinterMemory& memory) {
     setup.hwndOwner = owner;
     setup.Flags = PD_PRINTSETUP;
     setup.hDevMode = GlobalCopy(memory.devMode);
-    if (::PrintDlgW(&setup)) {
+    BOOL chosen;
+    {
+        ModalLoopScope modal;
+        chosen = ::PrintDlgW(&setup);
+    }
+    if (chosen) {
         const auto* names = setup.hDevNames ? static_cast<const DEVNAMES*>(::GlobalLock(setup.hDevNames)) : nullptr;
         const auto* settings = setup.hDevMode ? static_cast<const DEVMODEW*>(::GlobalLock(setup.hDevMode)) : nullptr;
         if (names && settings) {

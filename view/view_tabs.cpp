@@ -8,6 +8,7 @@
 #include "framework/cmdtarget.h"
 #include "framework/frame.h"
 #include "framework/gdi.h"
+#include "framework/modal_loop.h"
 #include "framework/wide.h"
 #include "view/pavin_view.h"
 #include "view/query_close_dlg.h"
@@ -361,6 +362,8 @@ bool CViewTabs::OnContextMenu(HWND from, CPoint screen) {
     if (!menu) return true;
     HMENU popup = ::GetSubMenu(menu, 0);
     CFrameWnd* frame = view_.GetParentFrame();
+    // The menu's commands act on this tab's file: it stays current meanwhile.
+    ModalLoopScope modal;
     ::TrackPopupMenu(popup ? popup : menu, TPM_RIGHTBUTTON, screen.x, screen.y, 0,
                      frame ? frame->m_hWnd : view_.m_hWnd, nullptr);
     ::DestroyMenu(menu);

@@ -85,8 +85,7 @@ void OpenFileInRunningEditor(const std::wstring& path) {
 bool SendActivateFile(HWND view, const std::wstring& path) {
     CopyDataPath record;
     if (!MakePathRecord(ToU16(path), record)) return false;
-    SendCopyDataRecord(view, CD_ACTIVATE_FILE, &record, sizeof record, GetHandoffTimeouts().queryMs);
-    return true;
+    return SendCopyDataRecord(view, CD_ACTIVATE_FILE, &record, sizeof record, GetHandoffTimeouts().queryMs) == 1;
 }
 
 void SendOpenAtLine(const std::wstring& path, int line, const std::wstring& mode) {

@@ -41,7 +41,8 @@ bool StartEditorWithFile(const std::wstring& path);
 // Offers the file to a running editor, else starts a new one with it.
 void OpenFileInRunningEditor(const std::wstring& path);
 
-// CD_ACTIVATE_FILE to that view; true when the record could be sent.
+// CD_ACTIVATE_FILE to that view; true when the editor showed the file
+// (false too when it refused, as it does while a dialog of it is up).
 bool SendActivateFile(HWND view, const std::wstring& path);
 // CD_OPEN_AT_LINE to the editor that has the file (line -1 = none; an empty
 // mode keeps the mode); nothing when none has it.

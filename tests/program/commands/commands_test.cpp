@@ -37,6 +37,7 @@
 #include "framework/wide.h"
 #include "tests/support/clipboard.h"
 #include "tests/support/editor_program.h"
+#include "tests/support/shell_open_client.h"
 #include "tests/support/system_dialog.h"
 #include "tests/support/test_files.h"
 #include "tests/support/wait_until.h"
@@ -602,60 +603,15 @@ TEST_F(Commands, FontSizeStepsAlongTheFacesSizesAndStopsAtTheEnds) {
 // ---- Shell open: the conversation a file association holds with a
 // running editor, from a client window of the test's own.
 
-struct DdeClient {
-    HWND server = nullptr;
-    int acks = -1;  // the last execute's answer: 1 done, 0 refused
-    bool terminated = false;
-};
-DdeClient g_dde;
-
-LRESULT CALLBACK DdeClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    switch (msg) {
-    case WM_DDE_ACK:
-        if (!g_dde.server) {  // the answer to the initiate: two atoms
-            g_dde.server = reinterpret_cast<HWND>(wParam);
-            ::GlobalDeleteAtom(LOWORD(lParam));
-            ::GlobalDeleteAtom(HIWORD(lParam));
-        } else {
-            UINT_PTR status = 0, commands = 0;
-            ::UnpackDDElParam(WM_DDE_ACK, lParam, &status, &commands);
-            ::FreeDDElParam(WM_DDE_ACK, lParam);
-            ::GlobalFree(reinterpret_cast<HGLOBAL>(commands));
-            g_dde.acks = (status & 0x8000) ? 1 : 0;
-        }
-        return 0;
-    case WM_DDE_TERMINATE:
-        g_dde.terminated = true;
-        return 0;
-    }
-    return ::DefWindowProcW(hwnd, msg, wParam, lParam);
-}
-
-// Initiates on (service, topic); true when the frame answered.
-bool DdeInitiate(HWND client, HWND frame, const wchar_t* service, const wchar_t* topic) {
-    g_dde = {};
-    const ATOM s = ::GlobalAddAtomW(service), t = ::GlobalAddAtomW(topic);
-    ::SendMessageW(frame, WM_DDE_INITIATE, reinterpret_cast<WPARAM>(client), MAKELPARAM(s, t));
-    ::GlobalDeleteAtom(s);
-    ::GlobalDeleteAtom(t);
-    return g_dde.server == frame;
-}
-
 TEST_F(Commands, ShellOpenByDdeOpensTheNamedFilesAndRefusesOtherCommands) {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = DdeClientProc;
-    wc.hInstance = ::GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"wendrel_test_dde_client";
-    ::RegisterClassW(&wc);
-    HWND client = ::CreateWindowW(wc.lpszClassName, L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
-                                  wc.hInstance, nullptr);
-    ASSERT_NE(client, nullptr);
+    wtest::ShellOpenClient client;
+    ASSERT_NE(client.Window(), nullptr);
     // The program's own name (this test program's here), in any case.
     std::wstring service = app->ShellOpenName();
     ASSERT_FALSE(service.empty());
     ::CharUpperW(service.data());
-    EXPECT_FALSE(DdeInitiate(client, frame->m_hWnd, service.c_str(), L"other topic"));
-    EXPECT_FALSE(DdeInitiate(client, frame->m_hWnd, L"another program", L"system"));
+    EXPECT_FALSE(client.Initiate(frame->m_hWnd, service.c_str(), L"other topic"));
+    EXPECT_FALSE(client.Initiate(frame->m_hWnd, L"another program", L"system"));
 
     const std::wstring one = File(L"dde one.txt", "one"), two = File(L"dde two.txt", "two");
     const std::wstring three = File(L"dde (3).txt", "three");
@@ -672,16 +628,9 @@ TEST_F(Commands, ShellOpenByDdeOpensTheNamedFilesAndRefusesOtherCommands) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(wtest::Utf8(c.commands));
-        ASSERT_TRUE(DdeInitiate(client, frame->m_hWnd, service.c_str(), L"System"));
+        ASSERT_TRUE(client.Initiate(frame->m_hWnd, service.c_str(), L"System"));
         const std::vector<std::wstring> before = OpenPaths();
-        const std::size_t bytes = (c.commands.size() + 1) * sizeof(wchar_t);
-        HGLOBAL commands = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, bytes);
-        std::memcpy(::GlobalLock(commands), c.commands.c_str(), bytes);
-        ::GlobalUnlock(commands);
-        ::PostMessageW(g_dde.server, WM_DDE_EXECUTE, reinterpret_cast<WPARAM>(client),
-                       reinterpret_cast<LPARAM>(commands));
-        ASSERT_TRUE(wtest::WaitUntil([] { return g_dde.acks >= 0; }));
-        EXPECT_EQ(g_dde.acks, c.ack);
+        EXPECT_EQ(client.Execute(c.commands), c.ack);
         const std::vector<std::wstring> after = OpenPaths();
         if (c.opened.empty()) {
             EXPECT_EQ(after, before);
@@ -690,11 +639,44 @@ TEST_F(Commands, ShellOpenByDdeOpensTheNamedFilesAndRefusesOtherCommands) {
             EXPECT_EQ(std::vector<std::wstring>(after.end() - c.opened.size(), after.end()), c.opened);
             EXPECT_EQ(Doc()->GetCurrentPath(), c.opened.back());
         }
-        ::PostMessageW(g_dde.server, WM_DDE_TERMINATE, reinterpret_cast<WPARAM>(client), 0);
-        EXPECT_TRUE(wtest::WaitUntil([] { return g_dde.terminated; }));
+        EXPECT_TRUE(client.Terminate());
     }
     EXPECT_TRUE(boxes.empty());
-    ::DestroyWindow(client);
+}
+
+// A shell open's file gets the checks of a file named on the command line:
+// a name in a missing folder or too long to be a new file is refused and
+// told, and no tab is made for it; a new name in a folder that exists opens
+// as an empty file of that name, as from the command line.
+TEST_F(Commands, ShellOpenGivesItsFileTheCommandLinesChecks) {
+    wtest::ShellOpenClient client;
+    const std::wstring fresh = dir + L"dde fresh.txt";
+    struct Case {
+        std::wstring path;
+        int ack;
+        const wchar_t* told;  // null: no box
+    } cases[] = {
+        {dir + L"no such folder\\a.txt", 0, L"無効なパスが指定されました"},
+        {dir + std::wstring(251 - dir.size(), L'x') + L".txt", 0, L"ファイル名が長すぎます"},
+        {fresh, 1, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(wtest::Utf8(c.path));
+        boxes.clear();
+        ASSERT_TRUE(client.Initiate(frame->m_hWnd, app->ShellOpenName().c_str(), L"system"));
+        const std::vector<std::wstring> before = OpenPaths();
+        EXPECT_EQ(client.Execute(wtest::OpenCommand(c.path)), c.ack);
+        EXPECT_TRUE(client.Terminate());
+        if (c.told) {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, c.told);
+            EXPECT_EQ(OpenPaths(), before);
+        } else {
+            EXPECT_TRUE(boxes.empty());
+            EXPECT_EQ(Doc()->GetCurrentPath(), c.path);
+            EXPECT_TRUE(Doc()->Current().data.GetLineCount() == 1 && Doc()->Current().data.GetLineLength(0) == 0);
+        }
+    }
 }
 
 TEST_F(Commands, NewWindowAndAssociationToolStartByQuotedFullPaths) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_resource.h"
 #include "app/base/instance_handoff.h"
 #include "app/main_frame.h"
 #include "app/pavin_doc.h"
@@ -27,6 +28,7 @@
 #include "framework/wide.h"
 #include "tests/framework/window_test_support.h"
 #include "tests/support/editor_program.h"
+#include "tests/support/shell_open_client.h"
 #include "tests/support/test_files.h"
 #include "util/copydata.h"
 #include "view/jump_resource.h"
@@ -425,6 +427,146 @@ TEST_F(Endpoint, TheCloseQuestionActsOnTheFileItAskedAboutWhateverArrivesMeanwhi
     EXPECT_LT(doc->Files().FindByPath(ToU16(b)), 0);
     EXPECT_GE(doc->Files().FindByPath(ToU16(a)), 0);
     EXPECT_EQ(doc->Files().Count(), files - 1);
+}
+
+// What the three kinds of outside request got while a dialog of the editor
+// was up, each sent from this thread as its sender sends it: the shell's
+// open, another instance's hand-off of a file, the grep program's jump.
+struct Meanwhile {
+    int shellAck = -2;            // 1 done, 0 refused
+    bool handedOver = true;       // another instance's offer of the file
+    bool shown = true;            // another instance's request to show a file open here
+    LRESULT atLine = -1;          // another instance's line for a file open here
+    LRESULT search = -1;          // the grep program's open-and-search
+    bool stillFound = false;      // the question which editor has a file
+    std::wstring currentBefore, currentAfter;
+};
+
+Meanwhile AskFromOutside(CPavinDoc* doc, HWND frame, const std::wstring& fresh, const std::wstring& openHere) {
+    Meanwhile m;
+    m.currentBefore = doc->GetCurrentPath();
+    wtest::ShellOpenClient shell;
+    if (shell.Initiate(frame, AfxGetApp()->ShellOpenName().c_str(), L"system")) {
+        m.shellAck = shell.Execute(wtest::OpenCommand(fresh));
+        shell.Terminate();
+    }
+    m.handedOver = OfferFileToRunningEditor(fresh);
+    const HWND view = FindEditorWindowWithFile(openHere);
+    m.stillFound = view != nullptr;
+    if (view) {
+        m.shown = SendActivateFile(view, openHere);
+        const CopyDataOpenAtLine line = AtLine(openHere, 1);
+        m.atLine = SendCopyDataRecord(view, CD_OPEN_AT_LINE, &line, sizeof line, 5000);
+        const CopyDataOpenAndSearch search = Search(openHere, u"here", 1);
+        m.search = SendCopyDataRecord(view, CD_OPEN_AND_SEARCH, &search, sizeof search, 5000);
+    }
+    m.currentAfter = doc->GetCurrentPath();
+    return m;
+}
+
+void SelectComboData(HWND dialog, int id, int data) {
+    const HWND combo = ::GetDlgItem(dialog, id);
+    const int count = static_cast<int>(::SendMessageW(combo, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i)
+        if (::SendMessageW(combo, CB_GETITEMDATA, i, 0) == data) ::SendMessageW(combo, CB_SETCURSEL, i, 0);
+}
+
+// While a message box, a file dialog or a dialog of the editor is up, the
+// shell, another instance and the grep program ask to open or show files:
+// each is refused (the sender learns it), the question which editor has a
+// file is still answered, and the dialog then acts on the file it was
+// opened for. Once no dialog is up the same requests are served.
+TEST_F(Endpoint, WhileADialogIsUpRequestsFromOutsideAreRefusedAndTheDialogActsOnItsFile) {
+    const std::wstring here = File(L"guard-here.txt", "zero\nhere\n");
+    Open(here);
+    const HWND frame = ::GetAncestor(view->m_hWnd, GA_ROOT);
+    struct Scenario {
+        const char* name;
+        std::wstring fresh;  // what the requests ask to open
+    } scenarios[] = {{"open failure box", File(L"guard-fresh-1.txt", "fresh 1\n")},
+                     {"save as", File(L"guard-fresh-2.txt", "fresh 2\n")},
+                     {"file format", File(L"guard-fresh-3.txt", "fresh 3\n")}};
+    std::vector<Meanwhile> seen;
+    const auto ask = [&](const std::wstring& fresh) { seen.push_back(AskFromOutside(doc, frame, fresh, here)); };
+
+    // A file another program holds: its open fails with a box, and OK on the
+    // box takes away the failed file's record, not one opened meanwhile.
+    const std::wstring locked = File(L"guard-locked.txt", "held\n");
+    const HANDLE hold = ::CreateFileW(locked.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(hold, INVALID_HANDLE_VALUE);
+    const int filesBefore = doc->Files().Count();
+    std::vector<std::wstring> boxes;
+    MessageBoxHandler old = SetMessageBoxHandler([&](const MessageBoxRequest& r) {
+        boxes.push_back(r.text);
+        ask(scenarios[0].fresh);
+        return IDOK;
+    });
+    EXPECT_EQ(GetEditor().app.OpenDocumentFile(locked.c_str()), nullptr);
+    SetMessageBoxHandler(old);
+    ::CloseHandle(hold);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find(L"ドキュメントを開くことに失敗しました"), std::wstring::npos);
+    EXPECT_EQ(doc->Files().Count(), filesBefore);
+    EXPECT_LT(doc->Files().FindByPath(ToU16(locked)), 0);
+    EXPECT_EQ(doc->GetCurrentPath(), here);
+    EXPECT_EQ(wtest::ReadBytes(locked), "held\n");
+
+    // Save As of an untitled file: the typed text goes to the chosen name.
+    GetEditor().app.OnFileNew();
+    const int untitled = doc->Current().id;
+    doc->Current().data.InsertText(u"MY NOTES", 1);
+    const std::wstring notes = dir + L"guard-mynotes.txt";
+    SetFileDialogHandler([&](FileDialogRequest& r) {
+        ask(scenarios[1].fresh);
+        r.path = notes;
+        return true;
+    });
+    EXPECT_TRUE(doc->DoSave(nullptr, true));
+    SetFileDialogHandler(nullptr);
+    EXPECT_EQ(wtest::ReadBytes(notes), "MY NOTES");
+    EXPECT_EQ(doc->Current().id, untitled);
+    EXPECT_EQ(doc->GetCurrentPath(), notes);
+    EXPECT_FALSE(doc->Current().IsModified());
+
+    // The file-format dialog: UTF-16 chosen lands on the file it was opened for.
+    const KanjiCode codeBefore = doc->Current().kanjiCode;
+    ASSERT_NE(codeBefore, KanjiCode::Unicode);
+    SetModalDialogHandler([&](const ModalDialogRequest& r) {
+        ask(scenarios[2].fresh);
+        SelectComboData(r.dialog, IDC_FILE_KANJI_CODE, KanjiCodeNumber(KanjiCode::Unicode));
+        ::SendMessageW(r.dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    EXPECT_TRUE(doc->OnFileFormat());
+    SetModalDialogHandler(nullptr);
+    EXPECT_EQ(doc->GetCurrentPath(), notes);
+    EXPECT_EQ(doc->Current().kanjiCode, KanjiCode::Unicode);
+
+    ASSERT_EQ(seen.size(), 3u);
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        const Meanwhile& m = seen[i];
+        SCOPED_TRACE(scenarios[i].name);
+        EXPECT_EQ(m.shellAck, 0);
+        EXPECT_FALSE(m.handedOver);
+        EXPECT_FALSE(m.shown);
+        EXPECT_TRUE(m.stillFound);
+        EXPECT_EQ(m.atLine, 0);
+        EXPECT_EQ(m.search, 0);
+        EXPECT_EQ(m.currentAfter, m.currentBefore);
+        EXPECT_LT(doc->Files().FindByPath(ToU16(scenarios[i].fresh)), 0);
+    }
+    for (const Scenario& s : scenarios)
+        if (const int id = doc->Files().FindByPath(ToU16(s.fresh)); id >= 0)
+            EXPECT_NE(doc->Files().FindById(id)->kanjiCode, KanjiCode::Unicode) << s.name;
+
+    // No dialog up: the same requests are served.
+    const Meanwhile after = AskFromOutside(doc, frame, scenarios[0].fresh, here);
+    EXPECT_EQ(after.shellAck, 1);
+    EXPECT_TRUE(after.handedOver);
+    EXPECT_TRUE(after.shown);
+    EXPECT_EQ(after.atLine, 1);
+    EXPECT_EQ(after.search, 1);
+    EXPECT_EQ(after.currentAfter, here);
+    EXPECT_GE(doc->Files().FindByPath(ToU16(scenarios[0].fresh)), 0);
 }
 
 TEST_F(Endpoint, AModeNameSelectsThatEditModeAndAnUnknownOneTheFirst) {
