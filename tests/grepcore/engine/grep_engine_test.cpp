@@ -61,6 +61,11 @@ TEST(GrepMasks, SelectNamesAsTheMaskRulesSay) {
         {u"日本*.txt", u"日本語.txt", u"日本.txt"},
         {u"*.c;*.*", u"anything,a.c,noext", u""},
         {u"", u"anything,.x", u""},
+        // Blanks around a mask are typing, not part of a name.
+        {u"*.txt; *.c", u"a.txt,b.c", u"a.cpp,c"},
+        {u" *.txt", u"a.txt", u"a.txt "},
+        {u"\t*.h\u3000 ;\u3000a b.log ", u"x.h,a b.log", u"ab.log"},
+        {u"*.c; *.* ", u"anything", u""},
     };
     auto split = [](const char16_t* list) {
         std::vector<std::u16string> out;
@@ -79,6 +84,9 @@ TEST(GrepMasks, SelectNamesAsTheMaskRulesSay) {
         for (const auto& name : split(c.selected)) EXPECT_TRUE(masks.Selects(name)) << U8(c.masks) << " " << U8(name);
         for (const auto& name : split(c.unselected)) EXPECT_FALSE(masks.Selects(name)) << U8(c.masks) << " " << U8(name);
     }
+    // The form a search keeps in its history.
+    EXPECT_EQ(U8(TrimmedGrepMasks(u" *.txt ;\t*.c\u3000;;a b.h")), "*.txt;*.c;;a b.h");
+    EXPECT_EQ(U8(TrimmedGrepMasks(u"")), "");
     // Characters no file name holds make the masks invalid.
     for (const char16_t* bad : {u"*.t|t", u"a:b", u"*.txt;dir\\*.c", u"<x>", u"a/b"}) {
         GrepMasks masks;
@@ -199,13 +207,15 @@ TEST_F(Grep, UnreadableFilesAreReportedFoldersThatCannotBeListedAddNothing) {
     EXPECT_EQ(Output(), "");
 }
 
-TEST_F(Grep, LinksAreNeverFollowed) {
+// A link to a file is searched under its own name; one to a folder is never
+// entered, so no link can make the walk loop.
+TEST_F(Grep, LinksToFilesAreSearchedAndLinksToFoldersAreNot) {
     fs.AddFile(u"C:\\d\\a.txt", "x");
     fs.AddLink(u"C:\\d\\loop", true);  // a followed link would list loop\\a.txt
     fs.AddLink(u"C:\\d\\alias.txt", false);
     params.searchSubfolders = true;
     EXPECT_EQ(Run(u"x"), GREP_DONE);
-    EXPECT_EQ(Output(), "C:\\d\\a.txt(1): x\n");
+    EXPECT_EQ(Output(), "C:\\d\\a.txt(1): x\nC:\\d\\alias.txt(1): x\n");
 }
 
 TEST_F(Grep, CancelStopsAfterTheCurrentResultLine) {
@@ -251,10 +261,11 @@ TEST_F(Grep, BinaryAndOddLinesDoNotCutLinesShort) {
 // mid-file, control characters, lone CRs, a long line) and whichever path
 // (plain text, needle and automaton, automaton alone, decoded) finds them.
 TEST_F(Grep, AViewTakingUtf8WritesWhatItWouldEncode) {
-    const std::string awkward = std::string("設定 1a\r\nファイルを\tx\x01\x1b 2b\nbad \xC3\x28 3c ファイルの\n") +
-                                "\xE0\x81\x81 4d ファイルが\nnul " + std::string(1, '\0') + " 5e ファイルの\n" +
-                                "ファイルを " + std::string(70000, 'x') + "9z\n\xEF\xBB\xBF 6f\rlast 7g ファイルが";
+    const std::string awkward = std::string("設定 1a\r\nファイルを\tx\x01\x1b 2b\nnul ") + std::string(1, '\0') +
+                                " 5e ファイルの\n" + "ファイルを " + std::string(70000, 'x') +
+                                "9z\n\xEF\xBB\xBF 6f\rlast 7g ファイルが";
     fs.AddFile(u"C:\\d\\a.txt", awkward);
+    fs.AddFile(u"C:\\d\\bad.txt", "bad \xC3\x28 3c ファイルの\n\xE0\x81\x81 4d ファイルが\n");
     fs.AddFile(u"C:\\d\\bom.txt", "\xEF\xBB\xBFファイルの 1a\n");
     fs.AddFile(u"C:\\d\\\xDC80.txt", "ファイルが 2b\n");  // a name that was not UTF-8
     fs.AddFile(u"C:\\d\\sjis.txt", "\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xF0 1a\r\n");  // ファイルを
@@ -278,6 +289,45 @@ TEST_F(Grep, AViewTakingUtf8WritesWhatItWouldEncode) {
         }
     }
     EXPECT_GT(utf8Lines, 20);  // the bytes' own path was taken
+}
+
+// Overlong UTF-8 forms read as the ASCII they stand for, as the editor
+// reads them ("\xC1\xB8" an x, "\xC0\x8A" a line end): every path (needle,
+// needle with the automaton, automaton, decoded) finds that text and counts
+// those lines, whichever sink takes the hits.
+TEST_F(Grep, OverlongUtf8IsSearchedAsTheEditorReadsIt) {
+    fs.AddFile(u"C:\\d\\x.txt", "ab\xC1\xB8" "cd\nplain x\n");
+    fs.AddFile(u"C:\\d\\lf.txt", "a\xC0\x8A" "b\nneedle here\n");
+    struct Case {
+        const char16_t* text;
+        bool regex, distinguishCase;
+        const char* output;
+    } cases[] = {
+        {u"x", false, true, "C:\\d\\x.txt(1): abxcd\nC:\\d\\x.txt(2): plain x\n"},
+        {u"bxc", false, true, "C:\\d\\x.txt(1): abxcd\n"},
+        {u"BXC", false, false, "C:\\d\\x.txt(1): abxcd\n"},
+        {u"b.c", true, true, "C:\\d\\x.txt(1): abxcd\n"},
+        {u"b[x]c|ne+dle", true, true, "C:\\d\\x.txt(1): abxcd\nC:\\d\\lf.txt(3): needle here\n"},
+        {u"needle", false, true, "C:\\d\\lf.txt(3): needle here\n"},
+        {u"NEEDLE", false, false, "C:\\d\\lf.txt(3): needle here\n"},
+        {u"(?=n)needle|^b$", true, true, "C:\\d\\lf.txt(2): b\nC:\\d\\lf.txt(3): needle here\n"},
+        {u"^b$", true, true, "C:\\d\\lf.txt(2): b\n"},
+    };
+    for (KanjiCode code : {KanjiCode::UTF8NoSig, KanjiCode::UTF8}) {
+        for (const Case& c : cases) {
+            params.encoding = code;
+            params.regularExpression = c.regex;
+            params.distinguishCase = c.distinguishCase;
+            out.text_.clear();
+            params.resultView = &out;
+            ASSERT_EQ(Run(c.text), GREP_DONE);
+            EXPECT_EQ(Output(), c.output) << U8(c.text) << " in code " << int(code);
+            Utf8RecordingOutput utf8;
+            params.resultView = &utf8;
+            ASSERT_EQ(Run(c.text), GREP_DONE);
+            EXPECT_EQ(utf8.bytes_, c.output) << U8(c.text) << " in code " << int(code) << ", as UTF-8";
+        }
+    }
 }
 
 // Shift_JIS files searched as bytes by the automaton give the lines, line
