@@ -87,7 +87,7 @@ int SearchFolder(GrepParams& p, const std::u16string& folder, Search& s) {
                 if (result == GREP_DONE) result = s.files->FolderStatus(folder);
                 return result == GREP_DONE;
             }
-            if (e.link || e.special) return true;
+            if (e.special) return true;
             if (!s.masks.Selects(e.name)) return true;
             result = s.files->File(path);
             return result == GREP_DONE;

@@ -59,11 +59,13 @@ public:
 struct GrepDirEntry {
     std::u16string name;
     bool directory = false;
-    // A symbolic link, junction or other reparse point that leads elsewhere:
-    // never followed, so links can neither loop nor list a file twice.
+    // A symbolic link, junction or other reparse point that leads elsewhere;
+    // directory and special tell what it leads to. A link to a folder is
+    // never entered, so no walk can loop; one to a file is searched as the
+    // file (its path the link's).
     bool link = false;
-    // A device, pipe or socket: never opened, as reading one could hold the
-    // search up for good.
+    // A device, pipe or socket (or a link to one): never opened, as reading
+    // one could hold the search up for good.
     bool special = false;
 };
 

@@ -246,9 +246,18 @@ public:
                                                                                      : DT_FIFO;
             }
             e.name = PathFromHost(d->d_name);
-            e.directory = type == DT_DIR;
             e.link = type == DT_LNK;
-            e.special = type != DT_DIR && type != DT_LNK && type != DT_REG;
+            if (e.link) {
+                // Kinds by what the link leads to; one that leads nowhere is
+                // a file whose search tells why it can't be read.
+                struct stat st;
+                type = fstatat(dirfd(dir), d->d_name, &st, 0) != 0 ? DT_REG
+                       : S_ISDIR(st.st_mode)                       ? DT_DIR
+                       : S_ISREG(st.st_mode)                       ? DT_REG
+                                                                   : DT_FIFO;
+            }
+            e.directory = type == DT_DIR;
+            e.special = type != DT_DIR && type != DT_REG;
             if (!(go = visit(e))) break;
         }
         if (go && error) {

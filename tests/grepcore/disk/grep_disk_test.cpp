@@ -37,7 +37,7 @@ protected:
     void TearDown() override { fs::remove_all(root_); }
     static void Write(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
 
-    // Sorted result lines with the root cut off, '\' as '/'.
+    // Sorted result lines with the root cut out, '\' as '/'.
     std::vector<std::string> Search(GrepParams& params) {
         LinesOutput out;
         params.resultView = &out;
@@ -47,7 +47,9 @@ protected:
         std::vector<std::string> lines;
         if (GrepThreadProc(params) != GREP_DONE) lines.push_back("result " + std::to_string(params.result));
         for (const auto& l : out.lines) {
-            std::string s = fs::path(l.substr(params.folder.size())).string();
+            std::u16string cut = l;
+            cut.erase(cut.find(params.folder), params.folder.size());
+            std::string s = fs::path(cut).string();
             std::replace(s.begin(), s.end(), '\\', '/');
             lines.push_back(s);
         }
@@ -63,19 +65,41 @@ const std::vector<std::string> kExpected = {
     "/sub/deeper/c.log(1): hit\n",
 };
 
-TEST_F(GrepDisk, FindsEveryHitOnceAndDoesNotFollowLinks) {
-    std::error_code ec;
-    fs::create_directory_symlink(root_, root_ / "sub" / "loop", ec);
-    if (!ec) fs::create_symlink(root_ / "a.txt", root_ / "alias.txt", ec);
+TEST_F(GrepDisk, FindsEveryHitOnce) {
     GrepParams params;
     EXPECT_EQ(Search(params), kExpected);
-    if (ec) GTEST_SKIP() << "links can't be made here: " << ec.message();
 }
 
 #ifdef __unix__
-// Opening a pipe nobody writes to would hold the search up for good.
+// A link to a file is searched under its own name (one that leads nowhere
+// says why it can't be read); a link to a folder is never entered, so a link
+// back up cannot loop.
+TEST_F(GrepDisk, FollowsLinksToFilesButNotToFolders) {
+    fs::create_directory_symlink(root_, root_ / "sub" / "loop");
+    fs::create_directory_symlink(root_ / "sub" / "deeper", root_ / "deeper-link");
+    fs::create_symlink(root_ / "a.txt", root_ / "alias.txt");
+    fs::create_symlink("deeper/c.log", root_ / "sub" / "relative.log");
+    fs::create_symlink(root_ / "gone.txt", root_ / "dangling.txt");
+    GrepParams params;
+    std::vector<std::string> want = kExpected;
+    want.push_back("/alias.txt(1): 日本語 hit\n");
+    want.push_back("/sub/relative.log(1): hit\n");
+    std::sort(want.begin(), want.end());
+    std::vector<std::string> got = Search(params);
+    ASSERT_EQ(got.size(), want.size() + 1);
+    const std::string dangling = "Error /dangling.txt: ";
+    const auto error = std::find_if(got.begin(), got.end(), [&](const std::string& l) { return l.rfind(dangling, 0) == 0; });
+    ASSERT_NE(error, got.end());
+    got.erase(error);
+    EXPECT_EQ(got, want);
+}
+
+// Opening a pipe nobody writes to would hold the search up for good, also
+// through a link.
 TEST_F(GrepDisk, PipesAndDevicesAreNotOpened) {
     ASSERT_EQ(mkfifo((root_ / "sub" / "pipe.txt").c_str(), 0600), 0);
+    fs::create_symlink(root_ / "sub" / "pipe.txt", root_ / "pipe-link.txt");
+    fs::create_symlink("/dev/zero", root_ / "zero.txt");
     GrepParams params;
     EXPECT_EQ(Search(params), kExpected);
 }
