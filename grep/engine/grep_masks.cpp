@@ -9,6 +9,8 @@ bool IsRegexSyntax(char16_t c) {
     return std::u16string_view(u"\\^$.|?*+()[]{}").find(c) != std::u16string_view::npos;
 }
 
+bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\u3000'; }
+
 bool IsNeverInAName(char16_t c) { return std::u16string_view(u"\\/:\"<>|").find(c) != std::u16string_view::npos; }
 
 // One mask as an alternative of the whole-name pattern.
@@ -41,7 +43,24 @@ void GrepMasks::Deleter::operator()(CompiledRegex* re) const { regex_free(re); }
 GrepMasks::GrepMasks() = default;
 GrepMasks::~GrepMasks() = default;
 
-bool GrepMasks::Set(const std::u16string& masks) {
+std::u16string TrimmedGrepMasks(std::u16string_view masks) {
+    std::u16string out;
+    out.reserve(masks.size());
+    for (size_t start = 0; start <= masks.size();) {
+        size_t end = masks.find(u';', start);
+        if (end == std::u16string_view::npos) end = masks.size();
+        size_t first = start, last = end;
+        while (first < last && IsBlank(masks[first])) ++first;
+        while (last > first && IsBlank(masks[last - 1])) --last;
+        if (start) out += u';';
+        out.append(masks.substr(first, last - first));
+        start = end + 1;
+    }
+    return out;
+}
+
+bool GrepMasks::Set(std::u16string_view typed) {
+    const std::u16string masks = TrimmedGrepMasks(typed);
     m_regex.reset();
     m_all = true;
     std::u16string pattern;
