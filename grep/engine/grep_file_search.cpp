@@ -137,11 +137,11 @@ struct FileSearch {
 
     // The file's lines that hold the needle (the first at first).
     int NeedleLines(KanjiCode code, std::string_view bytes, int firstLine, std::size_t start, std::size_t first,
-                    bool wellFormed, int* endLine) {
+                    int* endLine) {
         const GrepPrefilter& filter = *job.prefilter;
         const bool exact = filter.Exact(code);
         GrepLineDfa* dfa = exact ? nullptr : DfaFor(code);
-        return CandidateLines(code, bytes, firstLine, start, exact, dfa, wellFormed, endLine, [&](std::size_t at) {
+        return CandidateLines(code, bytes, firstLine, start, exact, dfa, false, endLine, [&](std::size_t at) {
             const std::size_t hit = first != std::string::npos ? first
                                     : at < bytes.size()        ? filter.FindFrom(code, bytes, at)
                                                                : std::string::npos;
@@ -186,11 +186,11 @@ struct FileSearch {
     int Range(KanjiCode code, std::string_view bytes, int firstLine, std::size_t start, int* endLine = nullptr,
               bool last = true) {
         const GrepPrefilter* prefilter = job.prefilter;
-        // UTF-8 that is not well-formed may hold overlong forms, which the
-        // decoder reads as the ASCII they stand for (a line end among them):
-        // only its decoded text has the lines and characters the editor shows.
-        const bool wellFormed = IsUTF8Code(code) && IsWellFormedUtf8(bytes.data() + start, bytes.size() - start);
-        const bool byBytes = wellFormed || !IsUTF8Code(code);
+        // Overlong UTF-8 forms decode to the ASCII they stand for (a line end
+        // among them): bytes that hold one no longer show the text the
+        // editor reads, and only the decoded text has its lines.
+        const bool utf8 = IsUTF8Code(code);
+        const bool byBytes = !utf8 || !HasOverlongUtf8(bytes.data() + start, bytes.size() - start);
         // Encodings the needle has no form in (JIS, UTF-16) take the full path,
         // as do NULs (read as blanks) where the needle holds a blank.
         const bool needle = byBytes && prefilter && prefilter->HasForm(code);
@@ -201,9 +201,10 @@ struct FileSearch {
                     *endLine = firstLine + int(CountLineEnds(bytes.data(), bytes.size(), start, bytes.size()));
                 return GREP_DONE;
             }
-            if (prefilter->LineLocal()) return NeedleLines(code, bytes, firstLine, start, first, wellFormed, endLine);
+            if (prefilter->LineLocal()) return NeedleLines(code, bytes, firstLine, start, first, endLine);
         } else if (GrepLineDfa* dfa = byBytes ? DfaFor(code) : nullptr) {
-            return AutomatonLines(*dfa, code, bytes, firstLine, start, endLine, last);
+            if (!utf8 || IsWellFormedUtf8(bytes.data() + start, bytes.size() - start))
+                return AutomatonLines(*dfa, code, bytes, firstLine, start, endLine, last);
         }
         GrepText& text = job.scratch.text;
         text.DecodeRange(bytes.data() + start, bytes.size() - start, code);
