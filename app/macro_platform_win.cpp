@@ -1,18 +1,23 @@
 // What the interpreter takes from Windows: the fatal-error box, the cancel
 // key, files by UTF-16 path, Shift_JIS through our own table, file times,
-// program starts and the clipboard.
+// program starts, the clipboard and Japanese names in formatted times.
 #include "app/macro_platform_win.h"
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <locale.h>
 #include <string>
+#include <wchar.h>
 
 #include "framework/seams.h"
 #include "framework/wide.h"
 #include "textengine/cp932.h"
+#include "textengine/kanjicodec.h"
 
 namespace {
 
@@ -113,6 +118,61 @@ char16_t* ClipboardText(void*, std::size_t* units) {
     return copy;
 }
 
+// A locale object of its own: the process's locale, which the codecs do not
+// use, stays as it is. Made once, kept for the process.
+_locale_t JapaneseTimeLocale() {
+    static const _locale_t locale = [] {
+        _locale_t l = _create_locale(LC_TIME, "Japanese_Japan.932");
+        return l ? l : _create_locale(LC_TIME, "ja-JP");
+    }();
+    return locale;
+}
+
+// Wine's formatter widens the locale's Shift_JIS names byte by byte (日 as
+// U+0093 U+00FA): a conversion whose text holds nothing above U+00FF and
+// something from U+0080 (which no Japanese name does) is taken as those bytes
+// and decoded through our code page table.
+std::u16string Conversion(const wchar_t* spec, const std::tm* tm, _locale_t locale, bool* ok) {
+    wchar_t buf[256];
+    const std::size_t n = _wcsftime_l(buf, 256, spec, tm, locale);
+    *ok = n > 0;
+    if (!*ok) return {};
+    std::string bytes;
+    bool widened = false;
+    for (std::size_t i = 0; i + 1 < n; ++i) {  // the mark behind left out
+        if (buf[i] > 0xFF) return std::u16string(AsU16(buf), n - 1);
+        widened = widened || buf[i] >= 0x80;
+        bytes += char(buf[i]);
+    }
+    return widened ? DecodeText(KanjiCode::SJIS, bytes) : std::u16string(AsU16(buf), n - 1);
+}
+
+// Each conversion is formatted alone, the text between kept as it is.
+std::size_t FormatTime(void*, const char16_t* format, const std::tm* tm, char16_t* out, std::size_t units) {
+    const _locale_t locale = JapaneseTimeLocale();
+    if (!locale) return wcsftime(AsWide(out), units, AsWide(format), tm);
+    std::u16string text;
+    for (const char16_t* f = format; *f;) {
+        if (*f != u'%') {
+            text += *f++;
+            continue;
+        }
+        const std::size_t flag = f[1] == u'#' ? 1 : 0;
+        const wchar_t c = wchar_t(f[1 + flag]);
+        if (c == 0) return 0;
+        // A mark behind, so a conversion that gives nothing is told from a refusal.
+        const wchar_t spec[5] = {L'%', flag ? L'#' : c, flag ? c : L'|', flag ? L'|' : L'\0', L'\0'};
+        bool ok;
+        text += Conversion(spec, tm, locale, &ok);
+        if (!ok) return 0;
+        f += 2 + flag;
+    }
+    if (text.size() >= units) return 0;
+    std::copy(text.begin(), text.end(), out);
+    out[text.size()] = 0;
+    return text.size();
+}
+
 }  // namespace
 
 scheme_host MacroPlatformWin() {
@@ -131,5 +191,6 @@ scheme_host MacroPlatformWin() {
     host.file_stat = FileStat;
     host.exec = Exec;
     host.clipboard_text = ClipboardText;
+    host.format_time = FormatTime;
     return host;
 }

@@ -257,13 +257,24 @@ bool op_sys_strftime(scheme_context* ctx) {
     tm.tm_yday = f[7];
     tm.tm_isdst = f[8];
     auto* fmt = scheme_string(a[0]);
-    std::wstring wfmt = to_wide(fmt->text, static_cast<std::size_t>(fmt->length));
-    wchar_t buf[1024];
-    std::size_t units = wfmt.empty() ? 0 : std::wcsftime(buf, 1024, wfmt.c_str(), &tm);
+    const bool empty = fmt->length == 0;
+    std::u16string text;
+    std::size_t units = 0;
+    if (const scheme_host& h = ctx->host; h.format_time) {
+        // The host's names of days and months, not the C locale's.
+        const std::u16string format(fmt->text, static_cast<std::size_t>(fmt->length));
+        char16_t buf[1024];
+        units = empty ? 0 : h.format_time(h.user, format.c_str(), &tm, buf, 1024);
+        text.assign(buf, units < 1024 ? units : 0);
+    } else {
+        std::wstring wfmt = to_wide(fmt->text, static_cast<std::size_t>(fmt->length));
+        wchar_t buf[1024];
+        units = empty ? 0 : std::wcsftime(buf, 1024, wfmt.c_str(), &tm);
+        if (units < 1024) text = from_wide(buf, units);
+    }
     // 0 for a non-empty format: the text did not fit, or the formatter refused.
     // Some C libraries hand back a cut text that fills the buffer instead.
-    if ((units == 0 && !wfmt.empty()) || units >= 1023) return scheme_raise(ctx, u"sys-strftime: cannot format:", a[0]);
-    std::u16string text = from_wide(buf, units);
+    if ((units == 0 && !empty) || units >= 1023) return scheme_raise(ctx, u"sys-strftime: cannot format:", a[0]);
     return scheme_return(ctx, mk_string_n(ctx, text.data(), text.size()));
 }
 

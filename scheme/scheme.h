@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <exception>
 
 struct MPool;
@@ -158,6 +159,13 @@ struct scheme_host {
     // interpreter frees (null with *units 0 when there is none). The host
     // closes the clipboard before it returns.
     char16_t* (*clipboard_text)(void* user, std::size_t* units) = nullptr;
+    // strftime's work with the program's (Japanese) names of days, months and
+    // half-days: format (NUL-terminated) with
+    // the broken-down time into out (room for units, a terminator included);
+    // the units written, 0 when they do not fit. Null: the C library's
+    // wcsftime in the C locale.
+    std::size_t (*format_time)(void* user, const char16_t* format, const std::tm* tm, char16_t* out,
+                               std::size_t units) = nullptr;
 };
 
 // Thrown by scheme_fatal_error; every entry of the embedding interface catches it.

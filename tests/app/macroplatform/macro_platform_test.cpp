@@ -153,6 +153,20 @@ TEST_F(MacroPlatform, OutputFilesTakeUtf16UnitsAndStatReadsSizeAndTime) {
     EXPECT_NE(missing.find("sys-stat: stat error:"), std::string::npos) << missing;
 }
 
+// Times are formatted with Japanese names of days, months and half-days,
+// whatever the process's own locale.
+TEST_F(MacroPlatform, FormattedTimesTakeJapaneseNames) {
+    // Sunday 2024-01-07 15:04:05.
+    const std::string tm =
+        "(define t (make <sys-tm>)) (slot-set! t 'year 124) (slot-set! t 'mon 0) (slot-set! t 'mday 7) "
+        "(slot-set! t 'wday 0) (slot-set! t 'yday 6) (slot-set! t 'hour 15) (slot-set! t 'min 4) (slot-set! t 'sec 5) ";
+    EXPECT_EQ(Output(tm + "(display (sys-strftime \"%A|%a|%p\" t))"), "日曜日|日|午後");
+    const std::string month = Output(tm + "(display (sys-strftime \"%b\" t))");
+    EXPECT_NE(month.find("1"), std::string::npos) << month;
+    EXPECT_EQ(month.find("Jan"), std::string::npos) << month;
+    EXPECT_EQ(Output(tm + "(display (sys-strftime \"%Y/%m/%d %H:%M:%S\" t))"), "2024/01/07 15:04:05");
+}
+
 TEST_F(MacroPlatform, ProgramStartsGoThroughTheProcessSeam) {
     std::vector<ProcessStartRequest> starts;
     bool accept = true;
