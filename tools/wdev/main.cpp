@@ -7,6 +7,13 @@
 #include <algorithm>
 #include <cstring>
 
+#ifdef _WIN32
+#include <windows.h>
+#include <shellapi.h>
+
+#include "textengine/bytestream.h"
+#endif
+
 namespace wdev {
 
 std::vector<Command>& commands() {
@@ -43,18 +50,39 @@ int Finish(int result) {
     return result;
 }
 
+#ifdef _WIN32
+// The arguments as typed, from the wide command line: the narrow argv holds
+// them in the system's code page, which loses what it cannot hold. Each
+// becomes UTF-8, as the commands take them natively.
+wdev::Args WideArguments() {
+    wdev::Args args;
+    int n = 0;
+    if (wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &n)) {
+        for (int i = 0; i < n; ++i) args.push_back(Utf16ToUtf8(reinterpret_cast<const char16_t*>(wide[i])));
+        ::LocalFree(wide);
+    }
+    return args;
+}
+#endif
+
 int main(int argc, char** argv) {
-    if (argc < 2) {
+#ifdef _WIN32
+    const wdev::Args all = WideArguments();
+    (void)argv;
+#else
+    const wdev::Args all(argv, argv + argc);
+#endif
+    if (argc < 2 || all.size() < 2) {
         print_help();
         return 2;
     }
-    std::string name = argv[1];
+    const std::string& name = all[1];
     if (name == "--help" || name == "-h" || name == "help") {
         print_help();
         return Finish(0);
     }
     for (const auto& c : wdev::commands()) {
-        if (name == c.name) return Finish(c.run(wdev::Args(argv + 2, argv + argc)));
+        if (name == c.name) return Finish(c.run(wdev::Args(all.begin() + 2, all.end())));
     }
     return wdev::usage_error("unknown command '" + name + "' (see wdev --help)");
 }
