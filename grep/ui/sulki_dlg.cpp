@@ -227,6 +227,11 @@ void CSulkiDlg::PlaceWindow() {
     int height = static_cast<int>(App().GetProfileInt(kWindow, L"HEIGHT", 0));
     left = std::max(left, 0);
     top = std::max(top, 0);
+    if (width == 0 || height == 0) {  // none stored yet
+        const SIZE first = FirstWindowSize();
+        if (width == 0) width = first.cx;
+        if (height == 0) height = first.cy;
+    }
     width = std::max(width, kMinWidth);
     height = std::max(height, kMinHeight);
     const int cx = ::GetSystemMetrics(SM_CXSCREEN), cy = ::GetSystemMetrics(SM_CYSCREEN);
@@ -242,6 +247,37 @@ void CSulkiDlg::PlaceWindow() {
     width = std::min(width, cx);
     height = std::min(height, cy);
     SetWindowPos(nullptr, left, top, width, height, SWP_NOZORDER);
+}
+
+SIZE CSulkiDlg::FirstWindowSize() {
+    // As wide as the fields reach in the dialog's font, with the template's
+    // margin on both sides.
+    const CRect place = PlaceholderRect();
+    int right = 0;
+    for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        if (child == resultView_.m_hWnd || !(::GetWindowLongW(child, GWL_STYLE) & WS_VISIBLE)) continue;
+        RECT r{};
+        ::GetWindowRect(child, &r);
+        ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+        right = std::max(right, static_cast<int>(r.right));
+    }
+    // The view's frame and scroll bars (the horizontal one counted when it
+    // is not shown yet: a long hit line brings it) around the lines.
+    int viewFrame = 0;
+    if (resultView_.IsWindow()) {
+        RECT outer{}, inner{};
+        ::GetWindowRect(resultView_.m_hWnd, &outer);
+        ::GetClientRect(resultView_.m_hWnd, &inner);
+        viewFrame = (outer.bottom - outer.top) - inner.bottom;
+        if (!(::GetWindowLongW(resultView_.m_hWnd, GWL_STYLE) & WS_HSCROLL)) viewFrame += ::GetSystemMetrics(SM_CYHSCROLL);
+    }
+    const int lines =
+        kFirstResultLines * resultView_.GetRowHeight() + resultView_.GetTopMargin() + resultView_.GetBottomMargin();
+    // As LayoutResultView places the view.
+    RECT r{0, 0, right + static_cast<int>(place.left), static_cast<int>(place.bottom) + 15 + viewFrame + lines + 5};
+    ::AdjustWindowRectEx(&r, static_cast<DWORD>(::GetWindowLongW(m_hWnd, GWL_STYLE)), FALSE,
+                         static_cast<DWORD>(::GetWindowLongW(m_hWnd, GWL_EXSTYLE)));
+    return SIZE{std::max<LONG>(r.right - r.left, kMinWidth), std::max<LONG>(r.bottom - r.top, kMinHeight)};
 }
 
 void CSulkiDlg::SaveWindowRect() {

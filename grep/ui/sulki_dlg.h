@@ -63,9 +63,13 @@ public:
     void Browse();
     void UpdateSearchButton(int selectedCombo = 0);
     // Start-up steps: the command line into the fields, the stored
-    // rectangle kept on the screen.
+    // rectangle kept on the screen (none stored: FirstWindowSize).
     void ApplyCommandLine();
     void PlaceWindow();
+    // The size a first start opens at: every field, and room in the result
+    // view for kFirstResultLines lines.
+    static constexpr int kFirstResultLines = 15;
+    SIZE FirstWindowSize();
 
     // Histories: keys "0"-"9" of a profile section into a combo; a text to
     // the top (once); the first ten items back to the section.

@@ -7,6 +7,7 @@
 #include "framework/seams.h"
 #include "framework/wide.h"
 #include "grep/engine/grep_engine.h"
+#include "grep/engine/grep_masks.h"
 #include "grep/ui/common_cancel_dlg.h"
 #include "grep/ui/sulki_dlg.h"
 #include "grep/ui/sulki_resource.h"
@@ -170,7 +171,8 @@ void CSulkiDlg::AppendPostedBlocks() {
 void CSulkiDlg::Search() {
     CWaitCursor wait;
     const std::wstring text = ComboText(text_);
-    const std::wstring masks = ComboText(fileType_);
+    // Blanks around a mask are typing: searched and kept without them.
+    const std::wstring masks = ToWide(TrimmedGrepMasks(ToU16(ComboText(fileType_))));
     std::wstring folder = ComboText(folder_);
     if (text.empty()) return;
     if (!FolderExists(folder)) {
@@ -216,6 +218,9 @@ void CSulkiDlg::Search() {
     const std::wstring message = ToWide(p.messageText);
     if (p.result == GREP_BAD_PATTERN || p.result == GREP_BAD_MASKS) {
         ShowMessageBox(m_hWnd, message.c_str(), L"Error", MB_ICONEXCLAMATION);
+        // The searching line would claim a search that never ran.
+        resultView_.ClearText();
+        AppendToView((L"'" + folder + L"' を検索しませんでした (" + message.substr(0, message.find(L'\n')) + L")\n").c_str());
         return;
     }
     if (p.result != GREP_SEARCH_FAILED) {

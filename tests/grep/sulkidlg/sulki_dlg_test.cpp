@@ -18,6 +18,7 @@
 #include "grep/ui/sulki_resource.h"
 #include "grep/winfs/grep_folder_win.h"
 #include "tests/framework/window_test_support.h"
+#include "tests/support/test_files.h"
 #include "tests/grep/fake_editor.h"
 #include "app/base/instance_handoff.h"
 #include "grep/engine/grep_result_line.h"
@@ -296,13 +297,13 @@ TEST_F(SulkiDlg, EveryResultIsToldToTheUser) {
         const wchar_t* masks;
         bool regex;
         const wchar_t* box;       // prefix of the box; null: none
-        const wchar_t* viewEnd;   // the view's last text line; null: only the searching line
+        const wchar_t* viewEnd;   // the view's last text line (with a box: its only one, after the folder)
     };
     const Case cases[] = {
         {L"検索", L"*.txt", false, nullptr, L"4個，検索されました。"},
         {L"nothing here", L"*.txt", false, nullptr, L"0個，検索されました。"},
-        {L"(unclosed", L"*.txt", true, L"Error|", nullptr},
-        {L"x", L"*.t<(xt", false, L"Error|", nullptr},
+        {L"(unclosed", L"*.txt", true, L"Error|", L"を検索しませんでした (不正な正規表現です)"},
+        {L"x", L"*.t<(xt", false, L"Error|", L"を検索しませんでした (ファイルの種類の指定が不正です)"},
         {L"hit|(a|a)*\\1b", L"*.log", true, nullptr, L"正規表現の照合が複雑すぎるため、検索を中断しました"},
     };
     for (const Case& c : cases) {
@@ -319,15 +320,40 @@ TEST_F(SulkiDlg, EveryResultIsToldToTheUser) {
         CEditData& d = Dialog().ResultData();
         const int last = d.GetLineCount() - 2;  // the closing line ends the text
         const std::wstring lastLine = ToWide(std::u16string(d.GetLineText(last), d.GetLineLength(last)));
-        if (c.viewEnd)
-            EXPECT_EQ(lastLine, c.viewEnd);
+        if (c.box)  // no search ran: no line says one did
+            EXPECT_EQ(ViewText(), L"'" + tree + L"' " + c.viewEnd + L"\n");
         else
-            EXPECT_EQ(d.GetLineCount(), 2);
+            EXPECT_EQ(lastLine, c.viewEnd);
     }
     // A folder that is not there.
     boxes.clear();
     Search(L"x", L"*.txt", tree + L"\\missing");
     EXPECT_EQ(boxes, std::vector<std::wstring>{L"Error|フォルダが存在しません"});
+}
+
+// Blanks around the masks are the user's typing: the search takes the
+// masks without them, and so does the history (once).
+TEST_F(SulkiDlg, MasksTypedWithBlanksSearchAndAreKeptWithout) {
+    const std::wstring tree = MakeTree();
+    WriteBytes(tree + L"\\code.c", "\xE6\xA4\x9C\xE7\xB4\xA2 in c\n");  // 検索
+    Search(L"検索", L"*.txt;*.c", tree);
+    const std::wstring plain = ViewText();
+    EXPECT_NE(plain.find(L"code.c(1)"), std::wstring::npos) << plain;
+    for (const wchar_t* typed : {L"*.txt; *.c", L" *.txt ; *.c ", L"\x3000*.txt;\t*.c"}) {
+        Search(L"検索", typed, tree);
+        EXPECT_EQ(ViewText(), plain) << typed;
+    }
+    const HWND types = Item(IDC_SULKI_FILETYPE);
+    EXPECT_EQ(Text(types), L"*.txt;*.c");
+    int found = 0;
+    for (int i = 0, n = int(::SendMessageW(types, CB_GETCOUNT, 0, 0)); i < n; ++i) {
+        wchar_t item[256] = {};
+        ::SendMessageW(types, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item));
+        EXPECT_EQ(std::wstring(item).find(L' '), std::wstring::npos) << item;
+        found += std::wstring(item) == L"*.txt;*.c";
+    }
+    EXPECT_EQ(found, 1);
+    ::DeleteFileW((tree + L"\\code.c").c_str());
 }
 
 // The user cancels: the view ends with the engine's line for that. The
@@ -402,6 +428,41 @@ TEST_F(SulkiDlg, StoredRectangleIsKeptOnTheScreen) {
         EXPECT_EQ(r.right, c.want.right);
         EXPECT_EQ(r.bottom, c.want.bottom);
     }
+}
+
+// With no size stored, the dialog opens showing every field and fifteen
+// result lines, in the dialog's own font; a stored size still wins.
+TEST_F(SulkiDlg, FirstSizeShowsTheFieldsAndFifteenResultLines) {
+    for (const wchar_t* key : {L"LEFT", L"TOP", L"WIDTH", L"HEIGHT"})
+        theTestApp.CWinApp::WriteProfileString(L"WINDOW", key, nullptr);
+    Dialog().PlaceWindow();
+    const CRect client = Dialog().GetClientRect();
+    for (HWND child = ::GetWindow(Dialog().m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        if (!(::GetWindowLongW(child, GWL_STYLE) & WS_VISIBLE)) continue;
+        RECT r{};
+        ::GetWindowRect(child, &r);
+        ::MapWindowPoints(nullptr, Dialog().m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+        EXPECT_LE(r.right, client.right) << wtest::Utf8(Text(child));
+        EXPECT_LE(r.bottom, client.bottom) << wtest::Utf8(Text(child));
+    }
+    CEditCtrl& view = Dialog().ResultView();
+    RECT inner{};
+    ::GetClientRect(view.m_hWnd, &inner);
+    int lines = inner.bottom - view.GetTopMargin() - view.GetBottomMargin();
+    if (!(::GetWindowLongW(view.m_hWnd, GWL_STYLE) & WS_HSCROLL)) lines -= ::GetSystemMetrics(SM_CYHSCROLL);
+    EXPECT_GE(lines / view.GetRowHeight(), CSulkiDlg::kFirstResultLines) << inner.bottom;
+    const CRect r = Dialog().GetWindowRect();
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.top, 0);
+    ::RedrawWindow(Dialog().m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    wtest::WriteBmp((std::string(TEST_OUTPUT_DIR) + "/sulki_first_size.bmp").c_str(), wtest::CaptureWindow(Dialog().m_hWnd));
+
+    // A stored size, even a smaller one, wins.
+    theTestApp.CWinApp::WriteProfileInt(L"WINDOW", L"WIDTH", 600);
+    theTestApp.CWinApp::WriteProfileInt(L"WINDOW", L"HEIGHT", 320);
+    Dialog().PlaceWindow();
+    EXPECT_EQ(Dialog().GetWindowRect().Width(), 600);
+    EXPECT_EQ(Dialog().GetWindowRect().Height(), 320);
 }
 
 // The result view takes the editor's display settings, and the editor's
