@@ -43,9 +43,9 @@ public:
         do {
             e.name = ToU16(fd.cFileName);
             e.directory = (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-            // A folder reparse point (junction, link, mount) could loop; a
-            // file symbolic link would list its target twice. Other file
-            // reparse points (cloud, dedup) are ordinary files to read.
+            // A folder reparse point (junction, link, mount) could loop and is
+            // never entered; a file symbolic link is searched as the file.
+            // Other file reparse points (cloud, dedup) are ordinary files.
             const bool reparse = (fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
             e.link = reparse && (e.directory || fd.dwReserved0 == IO_REPARSE_TAG_SYMLINK);
             go = visit(e);

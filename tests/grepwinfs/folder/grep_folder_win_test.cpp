@@ -27,6 +27,7 @@ protected:
         Write(root_ + L"\\sub\\b.txt", "x\r\nhit\r\n");
     }
     void TearDown() override {
+        DeleteFileW((root_ + L"\\alias.txt").c_str());
         RemoveDirectoryW((root_ + L"\\loop").c_str());
         DeleteFileW((root_ + L"\\sub\\b.txt").c_str());
         RemoveDirectoryW((root_ + L"\\sub").c_str());
@@ -73,6 +74,29 @@ TEST_F(WinGrep, SearchWritesWindowsPathsAndSkipsJunctionLoops) {
     EXPECT_NE(out.all.find(Root() + u"\\a.txt(1): hit\n"), std::u16string::npos);
     EXPECT_NE(out.all.find(Root() + u"\\sub\\b.txt(2): hit\n"), std::u16string::npos);
     if (!linked) GTEST_SKIP() << "no symbolic links here";
+}
+
+// A link to a file is searched under its own name; a link to a folder (under
+// Wine a Unix link, shown as a plain folder) is never entered.
+TEST_F(WinGrep, LinksToFilesAreSearchedLinksToFoldersAreNot) {
+    const bool folderLink = CreateSymbolicLinkW((root_ + L"\\loop").c_str(), root_.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY) &&
+                            GetFileAttributesW((root_ + L"\\loop\\a.txt").c_str()) != INVALID_FILE_ATTRIBUTES;
+    const bool fileLink = CreateSymbolicLinkW((root_ + L"\\alias.txt").c_str(), (root_ + L"\\a.txt").c_str(), 0) &&
+                          GetFileAttributesW((root_ + L"\\alias.txt").c_str()) != INVALID_FILE_ATTRIBUTES;
+    if (!folderLink && !fileLink) GTEST_SKIP() << "no symbolic links here";
+    Lines out;
+    GrepParams params;
+    params.resultView = &out;
+    params.fileSystem = &WinGrepFileSystem();
+    params.folder = Root();
+    params.searchSubfolders = true;
+    params.searchText = u"hit";
+    EXPECT_EQ(GrepThreadProc(params), GREP_DONE);
+    EXPECT_EQ(params.hitCount, fileLink ? 3 : 2) << std::string(out.all.begin(), out.all.end());
+    if (fileLink) {
+        EXPECT_NE(out.all.find(Root() + u"\\alias.txt(1): hit\n"), std::u16string::npos);
+    }
+    EXPECT_EQ(out.all.find(u"loop"), std::u16string::npos);
 }
 
 }  // namespace
