@@ -41,7 +41,19 @@ protected:
         CloseHandle(h);
     }
     std::u16string Root() const { return std::u16string(root_.begin(), root_.end()); }
+    // "hit" searched under the root, sub-folders included: the hit count.
+    int SearchHits() {
+        GrepParams params;
+        params.resultView = &out;
+        params.fileSystem = &WinGrepFileSystem();
+        params.folder = Root();
+        params.searchSubfolders = true;
+        params.searchText = u"hit";
+        EXPECT_EQ(GrepThreadProc(params), GREP_DONE);
+        return params.hitCount;
+    }
     std::wstring root_;
+    Lines out;
 };
 
 TEST_F(WinGrep, ListsEveryEntryWithItsKind) {
@@ -62,15 +74,7 @@ TEST_F(WinGrep, ListsEveryEntryWithItsKind) {
 TEST_F(WinGrep, SearchWritesWindowsPathsAndSkipsJunctionLoops) {
     // A link back to the root would loop if followed; Wine may not make one.
     const bool linked = CreateSymbolicLinkW((root_ + L"\\loop").c_str(), root_.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY);
-    Lines out;
-    GrepParams params;
-    params.resultView = &out;
-    params.fileSystem = &WinGrepFileSystem();
-    params.folder = Root();
-    params.searchSubfolders = true;
-    params.searchText = u"hit";
-    EXPECT_EQ(GrepThreadProc(params), GREP_DONE);
-    EXPECT_EQ(params.hitCount, 2);
+    EXPECT_EQ(SearchHits(), 2);
     EXPECT_NE(out.all.find(Root() + u"\\a.txt(1): hit\n"), std::u16string::npos);
     EXPECT_NE(out.all.find(Root() + u"\\sub\\b.txt(2): hit\n"), std::u16string::npos);
     if (!linked) GTEST_SKIP() << "no symbolic links here";
@@ -83,16 +87,8 @@ TEST_F(WinGrep, LinksToFilesAreSearchedLinksToFoldersAreNot) {
                             GetFileAttributesW((root_ + L"\\loop\\a.txt").c_str()) != INVALID_FILE_ATTRIBUTES;
     const bool fileLink = CreateSymbolicLinkW((root_ + L"\\alias.txt").c_str(), (root_ + L"\\a.txt").c_str(), 0) &&
                           GetFileAttributesW((root_ + L"\\alias.txt").c_str()) != INVALID_FILE_ATTRIBUTES;
-    if (!folderLink && !fileLink) GTEST_SKIP() << "no symbolic links here";
-    Lines out;
-    GrepParams params;
-    params.resultView = &out;
-    params.fileSystem = &WinGrepFileSystem();
-    params.folder = Root();
-    params.searchSubfolders = true;
-    params.searchText = u"hit";
-    EXPECT_EQ(GrepThreadProc(params), GREP_DONE);
-    EXPECT_EQ(params.hitCount, fileLink ? 3 : 2) << std::string(out.all.begin(), out.all.end());
+    if (!folderLink && !fileLink) GTEST_SKIP() << "no symbolic links here (Unix links: tests/outside/sulki-scenarios)";
+    EXPECT_EQ(SearchHits(), fileLink ? 3 : 2) << std::string(out.all.begin(), out.all.end());
     if (fileLink) {
         EXPECT_NE(out.all.find(Root() + u"\\alias.txt(1): hit\n"), std::u16string::npos);
     }
