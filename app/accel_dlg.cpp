@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include "app/accel_dlg_resource.h"
 #include "app/keycore/command_catalogue.h"
 #include "app/base/torka_win_app.h"
@@ -37,6 +39,21 @@ void SetCell(HWND list, int row, int column, const std::wstring& text) {
     item.iSubItem = column;
     item.pszText = const_cast<wchar_t*>(text.c_str());
     ::SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+}
+
+// The last column takes what the others leave of the list's width (at
+// least its own), so its text is not cut beside free room and no empty
+// header shows after it. Again after every fill: a scroll bar that came or
+// went changed the width.
+void FillLastColumn(HWND list, int atLeast) {
+    HWND header = reinterpret_cast<HWND>(::SendMessageW(list, LVM_GETHEADER, 0, 0));
+    const int last = static_cast<int>(::SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) - 1;
+    if (last < 0) return;
+    RECT client{};
+    ::GetClientRect(list, &client);
+    int free = client.right;
+    for (int c = 0; c < last; ++c) free -= static_cast<int>(::SendMessageW(list, LVM_GETCOLUMNWIDTH, c, 0));
+    ::SendMessageW(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(last), MAKELPARAM(std::max(free, atLeast), 0));
 }
 
 int Selected(HWND list) { return static_cast<int>(::SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED)); }
@@ -99,11 +116,11 @@ BOOL CAcceleratorDlg::OnInitDialog() {
     ::SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&KeyEditProc));
     for (HWND list : {Categories(), Commands(), Keys()})
         ::SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
-    AddColumn(Categories(), 0, L"分類", 170);
+    AddColumn(Categories(), 0, L"分類", kCategoryWidth);
     AddColumn(Commands(), 0, L"機能", 170);
     AddColumn(Commands(), 1, L"説明", 240);
-    AddColumn(Commands(), 2, L"キー", 100);
-    AddColumn(Keys(), 0, L"キー", 170);
+    AddColumn(Commands(), 2, L"キー", kCommandKeysWidth);
+    AddColumn(Keys(), 0, L"キー", kKeyWidth);
     FillCategories();
     UpdateButtons();
     return TRUE;
@@ -114,16 +131,24 @@ void CAcceleratorDlg::FillCategories() {
     ::SendMessageW(Commands(), LVM_DELETEALLITEMS, 0, 0);
     ::SendMessageW(Categories(), LVM_DELETEALLITEMS, 0, 0);
     for (const CommandCategory& c : CommandCategories()) AddRow(Categories(), AsWide(c.name), c.id);
+    FitLastColumns();
+}
+
+void CAcceleratorDlg::FitLastColumns() {
+    FillLastColumn(Categories(), kCategoryWidth);
+    FillLastColumn(Commands(), kCommandKeysWidth);
+    FillLastColumn(Keys(), kKeyWidth);
 }
 
 void CAcceleratorDlg::FillCommands() {
     ::SendMessageW(Keys(), LVM_DELETEALLITEMS, 0, 0);
     ::SendMessageW(Commands(), LVM_DELETEALLITEMS, 0, 0);
     const int row = Selected(Categories());
-    if (row < 0) return;
-    for (uint16_t command : CommandsOfCategory(static_cast<int>(RowData(Categories(), row)))) {
-        const int at = AddRow(Commands(), GetCommandName(command), command);
-        SetCell(Commands(), at, 1, GetCommandDescription(command));
+    if (row >= 0) {
+        for (uint16_t command : CommandsOfCategory(static_cast<int>(RowData(Categories(), row)))) {
+            const int at = AddRow(Commands(), GetCommandName(command), command);
+            SetCell(Commands(), at, 1, GetCommandDescription(command));
+        }
     }
     RefreshKeyColumn();
 }
@@ -135,15 +160,17 @@ void CAcceleratorDlg::RefreshKeyColumn() {
         m_table.GetCommandKeys(static_cast<WORD>(RowData(Commands(), row)), keys);
         SetCell(Commands(), row, 2, keys);
     }
+    FitLastColumns();
 }
 
 void CAcceleratorDlg::FillKeys() {
     ::SendMessageW(Keys(), LVM_DELETEALLITEMS, 0, 0);
-    const WORD command = SelectedCommand();
-    if (!command) return;
     std::wstring text;
-    for (int next = m_table.FindCommand(command, 0, text); next != -1; next = m_table.FindCommand(command, next, text))
+    const WORD command = SelectedCommand();
+    for (int next = command ? m_table.FindCommand(command, 0, text) : -1; next != -1;
+         next = m_table.FindCommand(command, next, text))
         AddRow(Keys(), text, 0);
+    FitLastColumns();
 }
 
 WORD CAcceleratorDlg::SelectedCommand() const {

@@ -35,6 +35,7 @@ private:
     void FillCommands();
     void FillKeys();
     void RefreshKeyColumn();
+    void FitLastColumns();
     void UpdateButtons();
     void UpdateInformation();
     // The chosen command, or 0.
@@ -47,4 +48,8 @@ private:
     static constexpr int IDC_CATEGORIES = 2082;
     static constexpr int IDC_COMMANDS = 2083;
     static constexpr int IDC_KEYS = 2084;
+    // The last columns' widths; each takes more when its list has room.
+    static constexpr int kCategoryWidth = 170;
+    static constexpr int kCommandKeysWidth = 100;
+    static constexpr int kKeyWidth = 170;
 };

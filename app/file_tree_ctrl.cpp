@@ -373,6 +373,9 @@ LRESULT CFileTreeCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_FOLDER_CLOSED:
         if (closedItem_ && !(TreeView_GetItemState(m_hWnd, closedItem_, TVIS_EXPANDED) & TVIS_EXPANDED)) {
+            // Shown closed first: this message comes before the paint, and
+            // dropping many items takes a while.
+            ::UpdateWindow(m_hWnd);
             DropChildrenAtOnce(closedItem_);
             ResetToDummy(closedItem_);
         }

@@ -1,6 +1,7 @@
 // Classes with named slots and their objects, the built-in classes
 // <sys-tm> and <sys-stat>, and the system procedures (time, files, starting
 // programs, the clipboard; the platform's part comes through the host).
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -335,8 +336,11 @@ bool print_atom(scheme_context* ctx, scheme_cell* port, scheme_cell* obj, bool) 
     if (scheme_is_atom_of(obj, SCHEME_OBJECT)) {
         port_write(ctx, port, u"#<");
         port_write(ctx, port, class_of(object_of(obj)->klass)->name);
+        // The address in hex digits of the pointer's full width, after one
+        // "0x": "%p" writes the 0x itself on some C libraries and not on others.
         char buf[32];
-        std::snprintf(buf, sizeof(buf), " 0x%p>", static_cast<void*>(obj));
+        std::snprintf(buf, sizeof(buf), " 0x%0*llX>", static_cast<int>(2 * sizeof(void*)),
+                      static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(obj)));
         port_write_ascii(ctx, port, buf);
         return true;
     }

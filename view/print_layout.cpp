@@ -90,12 +90,27 @@ int CPrintLayout::Print(const CEditData& data) {
     return PrintRows(data, widths_, metrics_.get(), geometry_, sink);
 }
 
+namespace {
+
+std::wstring PageNumberText(int page) { return std::to_wstring(page); }
+
+}  // namespace
+
+int CPrintLayout::TextWidth(const std::wstring& text) const {
+    SIZE size{};
+    if (!dc_ || !::GetTextExtentPoint32W(dc_, text.c_str(), int(text.size()), &size)) return 0;
+    return size.cx;
+}
+
+// Centred by the texts' printed widths: a full-width character is no
+// average one.
+int CPrintLayout::TitleX() const { return geometry_.CentredX(TextWidth(title_)); }
+
+int CPrintLayout::PageNumberX(int page) const { return geometry_.CentredX(TextWidth(PageNumberText(page))); }
+
 void CPrintLayout::PrintHeader() {
     const int y = geometry_.top - 2 * geometry_.lineHeight;
-    if (!title_.empty()) {
-        const int x = geometry_.CentredX(int(title_.size()));
-        ::TextOutW(dc_, x, y, title_.c_str(), int(title_.size()));
-    }
+    if (!title_.empty()) ::TextOutW(dc_, TitleX(), y, title_.c_str(), int(title_.size()));
     if (date_ && !dateText_.empty()) {
         const int x = geometry_.RightAlignedX(int(dateText_.size()));
         ::TextOutW(dc_, x, y, dateText_.c_str(), int(dateText_.size()));
@@ -104,10 +119,9 @@ void CPrintLayout::PrintHeader() {
 
 void CPrintLayout::PrintFooter(int page) {
     if (!pageNumbers_) return;
-    wchar_t text[16];
-    const int n = ::wsprintfW(text, L"%d", page);
+    const std::wstring text = PageNumberText(page);
     const int y = pageHeight_ - geometry_.bottom + 2 * geometry_.lineHeight;
-    ::TextOutW(dc_, geometry_.CentredX(n), y, text, n);
+    ::TextOutW(dc_, PageNumberX(page), y, text.c_str(), int(text.size()));
 }
 
 void CPrintLayout::DrawRow(int rowOnPage, bool numbered, int line, const char16_t* text, int count) {

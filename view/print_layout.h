@@ -32,6 +32,9 @@ public:
     // size. False when the font can't be made.
     bool Measure(const wchar_t* face, int pointSize, int wrapColumn, const CEditData* data);
     const PrintGeometry& Geometry() const { return geometry_; }
+    // Where the title and a page's number start on the page.
+    int TitleX() const;
+    int PageNumberX(int page) const;
 
     // Draws every page of data between the caller's StartDoc and EndDoc;
     // the page count, or -1 when the printer refused a page (or the page has
@@ -42,6 +45,8 @@ public:
 
 private:
     friend class CPrintLayoutSink;
+    // Pixels the text takes in the printing font.
+    int TextWidth(const std::wstring& text) const;
     void PrintHeader();
     void PrintFooter(int page);
     void DrawRow(int rowOnPage, bool numbered, int line, const char16_t* text, int count);

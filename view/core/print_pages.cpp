@@ -18,9 +18,7 @@ int PixelsPerMm(int dpi) {
     return (dpi * 10 + 253) / 254;
 }
 
-int PrintGeometry::CentredX(int length) const {
-    return std::max(left, (charsPerLine - length) * aveCharWidth / 2 + left);
-}
+int PrintGeometry::CentredX(int width) const { return std::max(left, middle - width / 2); }
 
 int PrintGeometry::RightAlignedX(int length) const {
     return std::max(left, (charsPerLine - length - 1) * aveCharWidth + left);
@@ -35,6 +33,9 @@ PrintGeometry ComputePrintGeometry(const PrintDeviceCaps& device, const PrintFon
     g.bottom = perMmY * margins.bottom;
     g.left = perMmX * margins.left - device.offsetX;
     g.right = perMmX * margins.right;
+    // The printable area lies centred on the paper, so the paper's middle
+    // is the printable width's; each margin moves it by half its width.
+    g.middle = (device.pageWidth + perMmX * (margins.left - margins.right)) / 2;
     g.lineHeight = font.lineHeight;
     g.aveCharWidth = font.aveCharWidth;
 

@@ -61,12 +61,17 @@ struct PrintGeometry {
     int linesPerPage = 0;
     int lineHeight = 0;
     int aveCharWidth = 0;
+    // The middle between the margins as they lie on the paper: the middle of
+    // the printable width when they are equal. The title and the page
+    // numbers centre on it.
+    int middle = 0;
 
     // At least one character fits a row and one row a page.
     bool HasRoom() const { return charsPerLine >= 1 && textWidth >= 1 && linesPerPage >= 1; }
-    // x of a text of n average characters centred over the row (never left
-    // of the left margin), and of one ending a character before the row's end.
-    int CentredX(int length) const;
+    // x of a text width pixels wide centred on the middle (never left of the
+    // left margin), and of one of n average characters ending a character
+    // before the row's end.
+    int CentredX(int width) const;
     int RightAlignedX(int length) const;
 };
 

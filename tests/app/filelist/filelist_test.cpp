@@ -249,6 +249,23 @@ HTREEITEM FolderOnDriveT(CFileListBar& pane, const wchar_t* name) {
     return pane.Tree().FindChild(t, name);
 }
 
+// Dispatches the thread's messages one at a time until done holds (checked
+// after each), leaving the rest queued; false after the time-out.
+bool DispatchUntil(const std::function<bool()>& done, DWORD timeoutMs = 60000) {
+    const DWORD start = ::GetTickCount();
+    while (!done()) {
+        if (::GetTickCount() - start >= timeoutMs) return false;
+        MSG msg;
+        if (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        } else {
+            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        }
+    }
+    return true;
+}
+
 void DoubleClick(CFileListBar& pane) {
     NMHDR hdr{pane.Tree().m_hWnd, IDC_FILE_LIST_TREE, static_cast<UINT>(NM_DBLCLK)};
     pane.SendMessage(WM_NOTIFY, IDC_FILE_LIST_TREE, reinterpret_cast<LPARAM>(&hdr));
@@ -337,6 +354,25 @@ TEST_F(FileListTest, TreeShowsFoldersThenTheFiltersFilesAndOpensThem) {
     EXPECT_EQ(TreeView_GetSelection(tree.m_hWnd), t);
     EXPECT_FALSE(tree.FindChild(t, L"gone"));
 
+    // A file that went from a folder still there: said, and gone from the
+    // folder's listing.
+    WriteFile(root + L"\\Alpha\\soon.txt");
+    ASSERT_TRUE(tree.SelectPath(L"T:\\tree\\Alpha\\soon.txt"));
+    ::DeleteFileW((root + L"\\Alpha\\soon.txt").c_str());
+    boxes.clear();
+    SetMessageBoxHandler([&](const MessageBoxRequest& r) {
+        boxes.push_back(r.text);
+        return IDOK;
+    });
+    DoubleClick(pane);
+    wtest::Pump();
+    SetMessageBoxHandler(before);
+    EXPECT_TRUE(theTestApp.opened.empty());
+    EXPECT_EQ(boxes, std::vector<std::wstring>{L"T:\\tree\\Alpha\\soon.txt\nファイルが存在しません。"});
+    alpha = tree.FindChild(tree.FindChild(tree.FindChild(nullptr, L"T:\\"), L"tree"), L"Alpha");
+    ASSERT_TRUE(alpha);
+    EXPECT_EQ(Children(tree, alpha), (std::vector<std::wstring>{L"inner.txt", L"x.c"}));
+
     // The arrow keys stay with the tree while it has the focus.
     tree.SetFocus();
     MSG down{tree.m_hWnd, WM_KEYDOWN, VK_DOWN, 1, 0, {}};
@@ -416,6 +452,23 @@ TEST_F(FileListTest, AHugeFolderCollapsesAndComesBackWhole) {
         // Selected, then Left, as the user collapses it.
         TreeView_SelectItem(tree.m_hWnd, hugeItem);
         tree.SendMessage(WM_KEYDOWN, VK_LEFT, 0);
+        // The screen shows the folder closed by the time its items have gone,
+        // before any other message: nothing is painted below the last row
+        // the tree has left (the files stayed there, drawn no more, while
+        // the items went).
+        EXPECT_TRUE(DispatchUntil([&] { return Children(tree, hugeItem) == std::vector<std::wstring>{L""}; }));
+        HTREEITEM last = TreeView_GetLastVisible(tree.m_hWnd);
+        RECT lastRect{};
+        ASSERT_TRUE(last && TreeView_GetItemRect(tree.m_hWnd, last, &lastRect, FALSE));
+        const wtest::Pixels shown = wtest::CaptureClient(tree.m_hWnd);
+        wtest::WriteBmp((std::string(TEST_OUTPUT_DIR) + "/filelist_huge_closed.bmp").c_str(), shown);
+        const COLORREF background = ::GetSysColor(COLOR_WINDOW);
+        int painted = 0;
+        for (int y = std::max(0L, lastRect.bottom); y < shown.height; ++y)
+            for (int x = 0; x < shown.width; ++x)
+                if (shown.At(x, y) != background) ++painted;
+        EXPECT_EQ(painted, 0) << "round " << round << ": pixels below the last row, from " << lastRect.bottom
+                              << " of " << shown.height;
         wtest::Pump();
         EXPECT_FALSE(TreeView_GetItemState(tree.m_hWnd, hugeItem, TVIS_EXPANDED) & TVIS_EXPANDED);
         EXPECT_EQ(Children(tree, hugeItem), std::vector<std::wstring>{L""});

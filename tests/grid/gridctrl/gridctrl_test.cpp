@@ -316,9 +316,7 @@ TEST_F(GridFixture, CopiesTheSelectionToTheClipboard) {
     grid.Copy();
     ::CloseClipboard();
     SetMessageBoxHandler(nullptr);
-    if (!boxes.empty()) {
-        EXPECT_EQ(boxes[0], L"Cannot open the Clipboard");
-    }
+    EXPECT_EQ(boxes, std::vector<std::wstring>{L"Cannot open the Clipboard"});
     ASSERT_TRUE(::OpenClipboard(nullptr)) << "the grid left the clipboard open";
     ::CloseClipboard();
 }

@@ -12,6 +12,7 @@
 #include <dde.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -785,24 +786,59 @@ TEST_F(Commands, MacroFilesAndClipboardTextRunThroughTheMacroHost) {
     EXPECT_EQ(macros.runs.size(), 2u);
 }
 
+// An icon's picture and outline, as 32-bit pixels.
+struct IconBits {
+    int width = 0, height = 0;
+    std::vector<uint32_t> colour, mask;
+};
+
+std::vector<uint32_t> PixelsOf(HBITMAP bitmap, int width, int height) {
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    HDC dc = ::GetDC(nullptr);
+    if (!bitmap || !::GetDIBits(dc, bitmap, 0, height, pixels.data(), &info, DIB_RGB_COLORS)) pixels.clear();
+    ::ReleaseDC(nullptr, dc);
+    return pixels;
+}
+
+IconBits BitsOf(HICON icon) {
+    IconBits bits;
+    ICONINFO info{};
+    if (!::GetIconInfo(icon, &info)) return bits;
+    BITMAP mask{};
+    ::GetObjectW(info.hbmMask, sizeof mask, &mask);
+    bits.width = mask.bmWidth;
+    // A monochrome icon keeps its picture under its outline in one bitmap.
+    bits.height = info.hbmColor ? mask.bmHeight : mask.bmHeight / 2;
+    bits.colour = PixelsOf(info.hbmColor, bits.width, bits.height);
+    bits.mask = PixelsOf(info.hbmMask, mask.bmWidth, mask.bmHeight);
+    if (info.hbmColor) ::DeleteObject(info.hbmColor);
+    ::DeleteObject(info.hbmMask);
+    return bits;
+}
+
 TEST_F(Commands, AboutBoxShowsTheVersionAndOpensItsLink) {
     CAboutDlg about;
     ASSERT_TRUE(about.Create(IDD_ABOUTBOX, frame->m_hWnd));
     EXPECT_EQ(std::wstring(about.GetDlgItemText(IDC_ABOUT_VERSION)), L"wendrel Version 0.1.0.0");
     EXPECT_EQ(CAboutDlg::VersionLineOf(L""), L"wendrel Version 0.1.0.0");
     EXPECT_EQ(CAboutDlg::VersionLineOf(L"2.3.4.5"), L"wendrel Version 2.3.4.5");
-    // The program's own icon, also the main window's.
+    // The program's own icon, also the main window's: the same picture, at
+    // the size of a large icon.
     HICON shown = reinterpret_cast<HICON>(::SendMessageW(about.GetDlgItem(IDC_ABOUT_ICON), STM_GETICON, 0, 0));
     ASSERT_NE(shown, nullptr);
-    HICON own = ::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_WENDREL));
+    HICON own = static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_WENDREL), IMAGE_ICON,
+                                                ::GetSystemMetrics(SM_CXICON), ::GetSystemMetrics(SM_CYICON), 0));
     ASSERT_NE(own, nullptr);
-    ICONINFO info{};
-    ASSERT_TRUE(::GetIconInfo(shown, &info));
-    BITMAP colour{};
-    ::GetObjectW(info.hbmColor, sizeof colour, &colour);
-    EXPECT_EQ(colour.bmWidth, ::GetSystemMetrics(SM_CXICON));
-    ::DeleteObject(info.hbmColor);
-    ::DeleteObject(info.hbmMask);
+    const IconBits shownBits = BitsOf(shown), ownBits = BitsOf(own);
+    ::DestroyIcon(own);
+    EXPECT_EQ(shownBits.width, ::GetSystemMetrics(SM_CXICON));
+    EXPECT_EQ(shownBits.width, ownBits.width);
+    EXPECT_EQ(shownBits.height, ownBits.height);
+    EXPECT_FALSE(shownBits.colour.empty());
+    EXPECT_TRUE(shownBits.colour == ownBits.colour) << "the box shows another picture";
+    EXPECT_TRUE(shownBits.mask == ownBits.mask) << "the box shows another outline";
     EXPECT_NE(::GetClassLongPtrW(frame->m_hWnd, GCLP_HICON), reinterpret_cast<ULONG_PTR>(::LoadIconW(nullptr, IDI_APPLICATION)));
     std::vector<ProcessStartRequest> opened;
     SetProcessStartHandler([&](const ProcessStartRequest& r) {

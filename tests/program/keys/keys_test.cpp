@@ -26,6 +26,7 @@
 #include "editctrl/edit_ctrl.h"
 #include "framework/seams.h"
 #include "framework/wide.h"
+#include "tests/framework/window_test_support.h"
 #include "tests/support/editor_program.h"
 #include "tests/support/test_files.h"
 #include "tests/support/wait_until.h"
@@ -632,6 +633,45 @@ TEST_F(Keys, AssigningMovesAKeyAndOkInstallsAndSavesTheBindings) {
     defaults.LoadDefault();
     ASSERT_EQ(table.GetCount(), defaults.GetCount());
     EXPECT_EQ(table.FindKey(VK_F4, kAccelBase), ID_KEYMACRO_PLAY);
+}
+
+// The last column of each list takes the width the others leave: its text
+// is not cut beside free room, and no empty header shows after it.
+TEST_F(Keys, EachListsLastColumnTakesTheFreeWidth) {
+    std::vector<std::wstring> failures;
+    SetModalDialogHandler([&](const ModalDialogRequest& r) {
+        HWND d = r.dialog;
+        HWND categories = Item(d, IDC_ACCEL_CATEGORIES), commands = Item(d, IDC_ACCEL_COMMANDS),
+             keys = Item(d, IDC_ACCEL_KEYS);
+        // Undo has two keys, "Ctrl+Z, Alt+BACK", and the edit category
+        // more commands than the list shows at once.
+        Choose(categories, RowOf(categories, L"編集"));
+        const int undo = RowOf(commands, L"元に戻す");
+        EXPECT_GE(undo, 0);
+        Choose(commands, undo);
+        EXPECT_EQ(Cell(commands, undo, 2), L"Ctrl+Z, Alt+BACK");
+        for (HWND list : {categories, commands, keys}) {
+            HWND header = reinterpret_cast<HWND>(::SendMessageW(list, LVM_GETHEADER, 0, 0));
+            const int columns = static_cast<int>(::SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+            int widths = 0;
+            for (int c = 0; c < columns; ++c)
+                widths += static_cast<int>(::SendMessageW(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(c), 0));
+            RECT client{};
+            ::GetClientRect(list, &client);
+            EXPECT_EQ(widths, client.right) << "list " << ::GetDlgCtrlID(list) << " of " << columns << " columns";
+        }
+        // The whole key text fits its cell.
+        const int keyColumn = static_cast<int>(::SendMessageW(commands, LVM_GETCOLUMNWIDTH, 2, 0));
+        const int keyText = static_cast<int>(
+            ::SendMessageW(commands, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(L"Ctrl+Z, Alt+BACK")));
+        EXPECT_GT(keyColumn, keyText + 12);
+        ::ShowWindow(d, SW_SHOW);
+        ::RedrawWindow(d, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        Pump();
+        wtest::WriteBmp(TEST_OUTPUT_DIR "/key_assignment.bmp", wtest::CaptureWindow(d));
+        ::SendMessageW(d, WM_COMMAND, IDCANCEL, 0);
+    });
+    Run(ID_KEY_ASSIGN);
 }
 
 TEST_F(Keys, CancelLeavesEveryBindingAsItWas) {

@@ -9,6 +9,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "editctrl/edit_ctrl.h"
 #include "framework/seams.h"
 #include "framework/wide.h"
+#include "tests/framework/window_test_support.h"
 #include "tests/support/editor_program.h"
 #include "tests/support/test_files.h"
 #include "textengine/kanjicode.h"
@@ -202,10 +204,31 @@ TEST_F(Options, TheSheetShowsFourPagesInOrderAndThePreviewFollowsTheEditorPage) 
 
 // In the Japanese locale the pages' font is wider than the one the system
 // sizes a sheet in: the sheet must still hold every control of every page,
-// as each page is shown by its tab.
+// as each page is shown by its tab, and a group box every control that
+// reaches into it, clear of its frame.
 BOOL CALLBACK CollectChild(HWND child, LPARAM list) {
     reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
     return TRUE;
+}
+
+bool IsGroupBox(HWND window) {
+    wchar_t kind[16] = {};
+    ::GetClassNameW(window, kind, 16);
+    return _wcsicmp(kind, L"Button") == 0 && (::GetWindowLongW(window, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX;
+}
+
+// The pixels a control keeps from its group box's frame (a little more than
+// the frame's own two lines).
+constexpr int kGroupMargin = 4;
+
+int CaptionHeight(HWND group) {
+    HDC dc = ::GetDC(group);
+    HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(group, WM_GETFONT, 0, 0)));
+    TEXTMETRICW tm{};
+    ::GetTextMetricsW(dc, &tm);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(group, dc);
+    return tm.tmHeight;
 }
 
 TEST_F(Options, EveryControlOfEveryPageLiesInsideTheSheet) {
@@ -236,6 +259,31 @@ TEST_F(Options, EveryControlOfEveryPageLiesInsideTheSheet) {
                     << "page " << i << " control " << ::GetDlgCtrlID(child) << " at " << rc.left << "," << rc.top
                     << "-" << rc.right << "," << rc.bottom << " outside " << pageRect.right << "," << pageRect.bottom;
             }
+            for (HWND group : children) {
+                if (!IsGroupBox(group) || !::IsWindowVisible(group)) continue;
+                RECT frame{};
+                ::GetWindowRect(group, &frame);
+                // Below the caption, which sits on the frame's top line.
+                RECT room = frame;
+                ::InflateRect(&room, -kGroupMargin, -kGroupMargin);
+                room.top = frame.top + CaptionHeight(group);
+                for (HWND child : children) {
+                    if (child == group || !::IsWindowVisible(child)) continue;
+                    RECT rc{}, overlap{};
+                    ::GetWindowRect(child, &rc);
+                    if (!::IntersectRect(&overlap, &rc, &frame)) continue;
+                    char text[64] = {};
+                    ::GetWindowTextA(child, text, 64);  // Shift_JIS in the Japanese locale
+                    EXPECT_TRUE(inside(rc, room))
+                        << "page " << i << ": control " << ::GetDlgCtrlID(child) << " \"" << text << "\" at " << rc.left - frame.left << "," << rc.top - frame.top << "-"
+                        << rc.right - frame.left << "," << rc.bottom - frame.top << " of its group box, "
+                        << frame.right - frame.left << " x " << frame.bottom - frame.top;
+                }
+            }
+            char name[64];
+            std::snprintf(name, sizeof name, "%s/options_page%d.bmp", TEST_OUTPUT_DIR, i);
+            ::RedrawWindow(sheet.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+            wtest::WriteBmp(name, wtest::CaptureWindow(sheet.m_hWnd));
         }
         for (int id : {IDOK, IDCANCEL}) {
             RECT rc{};

@@ -466,6 +466,43 @@ TEST_F(Print, APageWithNoRoomIsRefusedBeforeAnythingIsSent) {
     SetText(u"alpha");
 }
 
+// The title and the page number stand centred between the margins as they
+// lie on the paper: with equal ones, on the middle of the printable width,
+// whatever the title's characters and the line numbers beside the text.
+TEST(PrintLayout, TitleAndPageNumberStandCentredOnThePrintableWidth) {
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    ASSERT_NE(dc, nullptr);
+    CEditData data;
+    data.InsertText(u"alpha", 0);
+    const int pageWidth = ::GetDeviceCaps(dc, HORZRES);
+    const int perMm = PixelsPerMm(::GetDeviceCaps(dc, LOGPIXELSX));
+    const struct {
+        const wchar_t* title;
+        PrintMargins margins;
+        int digits, page;
+    } cases[] = {
+        {L"notes.txt", {15, 20, 15, 15}, 0, 1},
+        {L"日本語の長いファイル名.txt", {15, 20, 15, 15}, 0, 7},
+        {L"notes.txt", {15, 20, 15, 15}, 4, 12},
+        {L"日本語の長いファイル名.txt", {30, 20, 10, 15}, 3, 345},
+    };
+    for (const auto& c : cases) {
+        CPrintLayout layout;
+        layout.SetUp(c.title, c.margins, true, false, c.digits, dc);
+        ASSERT_TRUE(layout.Measure(L"IPAGothic", 100, -1, &data));
+        const int centre = (pageWidth + perMm * (c.margins.left - c.margins.right)) / 2;
+        const auto width = [&](const std::wstring& text) {
+            SIZE size{};
+            ::GetTextExtentPoint32W(dc, text.c_str(), int(text.size()), &size);
+            return int(size.cx);
+        };
+        const std::wstring number = std::to_wstring(c.page);
+        EXPECT_NEAR(layout.TitleX() + width(c.title) / 2, centre, 1) << "case " << (&c - cases);
+        EXPECT_NEAR(layout.PageNumberX(c.page) + width(number) / 2, centre, 1) << "case " << (&c - cases);
+    }
+    ::DeleteDC(dc);
+}
+
 // A device that is no printer refuses the document: the print stops there
 // and says so, with the font put back.
 TEST(PrintDocument, ADocumentTheDeviceRefusesIsNotPrinted) {

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iomanip>
 #include <map>
+#include <sstream>
 
 #include "tests/scheme/support/case_table.h"
 
@@ -105,9 +108,18 @@ TEST(Classes, BuiltInClasses) {
         {"(sys-localtime 'a)", "Error: sys-localtime: number required: a \n"},
     });
     SystemInterp in;
-    std::string r = in.run("(sys-strftime \"%Y\" (make (_define-class \"c\" '() '())))");
-    EXPECT_EQ(r.substr(0, 45), "Error: sys-strftime: <sys-tm> required: #<c 0") << r;
-    r = in.run("(sys-strftime (make-string 1100 #\\a) (make <sys-tm>))");
+    // An object prints as its class and its cell's address, that once, in
+    // hex digits of the pointer's width after a single "0x", on every build.
+    in.run("(define o (make (_define-class \"c\" '() '())))");
+    scheme_cell** o = scheme_lookup(in.ctx, intern(in.ctx, u"o"));
+    ASSERT_TRUE(o && *o);
+    std::ostringstream printedForm;
+    printedForm << "#<c 0x" << std::hex << std::uppercase << std::setfill('0') << std::setw(2 * sizeof(void*))
+                << reinterpret_cast<std::uintptr_t>(*o) << ">";
+    const std::string printed = printedForm.str();
+    EXPECT_EQ(in.run("o"), printed);
+    EXPECT_EQ(in.run("(sys-strftime \"%Y\" o)"), "Error: sys-strftime: <sys-tm> required: " + printed + " \n");
+    std::string r = in.run("(sys-strftime (make-string 1100 #\\a) (make <sys-tm>))");
     EXPECT_EQ(r.substr(0, 35), "Error: sys-strftime: cannot format:") << r;
 }
 

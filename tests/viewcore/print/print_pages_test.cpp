@@ -86,10 +86,30 @@ TEST(PrintGeometry, HeaderPlacesAndLineNumbers) {
     g.left = 100;
     g.charsPerLine = 20;
     g.aveCharWidth = 10;
-    EXPECT_EQ(g.CentredX(6), 100 + 70);
+    g.middle = 200;
+    EXPECT_EQ(g.CentredX(60), 200 - 30);
     EXPECT_EQ(g.RightAlignedX(16), 100 + 30);
-    EXPECT_EQ(g.CentredX(40), 100) << "a title longer than the row starts at the margin";
+    EXPECT_EQ(g.CentredX(400), 100) << "a title longer than the row starts at the margin";
     EXPECT_EQ(g.RightAlignedX(40), 100);
+
+    // The middle between the margins on the paper: with equal margins the
+    // printable width's, whatever the unprintable edge, the line numbers or
+    // the wrap column.
+    const PrintFontMetrics font{100, 50, 50};
+    const struct {
+        PrintDeviceCaps device;
+        PrintMargins margins;
+        int digits, wrapColumn, middle;
+    } cases[] = {
+        {{4800, 6600, 600, 600, 0, 0}, {15, 20, 15, 15}, 0, -1, 2400},
+        {{4800, 6600, 600, 600, 120, 120}, {15, 20, 15, 15}, 0, -1, 2400},
+        {{4800, 6600, 600, 600, 120, 120}, {15, 20, 15, 15}, 4, 40, 2400},
+        {{4800, 6600, 600, 600, 120, 120}, {0, 0, 0, 0}, 0, -1, 2400},
+        {{4800, 6600, 600, 600, 120, 120}, {25, 20, 15, 15}, 0, -1, 2400 + 24 * 5},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ComputePrintGeometry(c.device, font, c.margins, c.digits, c.wrapColumn).middle, c.middle)
+            << "case " << (&c - cases);
 
     EXPECT_EQ(FormatPrintLineNumber(7, 3), u"  7");
     EXPECT_EQ(FormatPrintLineNumber(1234, 2), u"1234");
