@@ -362,6 +362,33 @@ void CMainFrame::OnKeyAssign() {
     RebuildAccelerators();
 }
 
+namespace {
+
+struct OwnedWindows {
+    HWND owner;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectOwned(HWND w, LPARAM lParam) {
+    auto* owned = reinterpret_cast<OwnedWindows*>(lParam);
+    if (::GetWindow(w, GW_OWNER) == owned->owner) owned->found.push_back(w);
+    return TRUE;
+}
+
+}  // namespace
+
+void CMainFrame::SetTopmost(bool on) {
+    // Wine 8 puts a window moved in or out of the topmost ones after the
+    // popups it owns (the search dialogs, the completion lists, tooltips)
+    // that lie above it, and so leaves it where it was: they are let go for
+    // the call and owned again after it.
+    OwnedWindows owned{m_hWnd, {}};
+    ::EnumWindows(CollectOwned, reinterpret_cast<LPARAM>(&owned));
+    for (HWND w : owned.found) ::SetWindowLongPtrW(w, GWLP_HWNDPARENT, 0);
+    SetWindowPos(on ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    for (HWND w : owned.found) ::SetWindowLongPtrW(w, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(m_hWnd));
+}
+
 bool CMainFrame::OnCmdMsg(UINT id, CCmdUI* ui) {
     switch (id) {
     case ID_KEY_ASSIGN:
@@ -372,7 +399,7 @@ bool CMainFrame::OnCmdMsg(UINT id, CCmdUI* ui) {
         if (ui)
             ui->SetCheck(topmost ? 1 : 0);
         else
-            SetWindowPos(topmost ? HWND_NOTOPMOST : HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+            SetTopmost(!topmost);
         return true;
     }
     case ID_VIEW_FILE_LIST: {

@@ -70,6 +70,8 @@ private:
     void SaveWindowPlacement();
     // Grows a window whose bars leave the view less than MinTextAreaHeight.
     void MakeRoomForText();
+    // Always on top, or not.
+    void SetTopmost(bool on);
     // The key-assignment dialog on a copy of the bindings; OK installs and saves it.
     void OnKeyAssign();
     // The file-list pane docked at the left, with the bars' saved state.

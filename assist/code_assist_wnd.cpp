@@ -59,8 +59,11 @@ void CCodeAssistWnd::Reposition() {
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     CodeAssistPlacement at = m_placement;
     at.workBottom = work.bottom;
-    const CodeAssistListRect r =
-        PlaceCodeAssistList(at, table.GetRowCount(), GetRowHeight(), columns, GetSystemMetrics(SM_CXVSCROLL));
+    RECT border{0, 0, 0, 0};
+    ::AdjustWindowRectEx(&border, DWORD(GetStyle()), FALSE, DWORD(GetExStyle()));
+    const CodeAssistFrame frame{border.right - border.left, border.bottom - border.top};
+    const CodeAssistListRect r = PlaceCodeAssistList(at, table.GetRowCount(), GetRowHeight(), columns,
+                                                     GetSystemMetrics(SM_CXVSCROLL), frame);
     ::SetWindowPos(m_hWnd, nullptr, r.x, r.y, r.width, r.height, SWP_NOACTIVATE | SWP_NOZORDER);
     Relayout();
     Repaint();

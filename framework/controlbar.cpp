@@ -213,10 +213,18 @@ void CControlBar::InvertDragRect() {
     ::ReleaseDC(nullptr, dc);
 }
 
+CSize CControlBar::DragSizeAt(UINT) { return GetWindowRect().Size(); }
+
 void CControlBar::DragTo(POINT screen) {
     if (dragShown_) InvertDragRect();
-    const CSize size = dragRect_.Size();
-    dragRect_ = CRect(CPoint(screen.x - dragGrab_.x, screen.y - dragGrab_.y), size);
+    // The outline takes the shape the bar would take dropped here, still
+    // under the mouse where it was grabbed, as far as the shape allows.
+    const UINT edge = m_pDockSite ? m_pDockSite->DockBarAt(screen, this) : 0;
+    CSize size = DragSizeAt(edge ? edge : AFX_IDW_DOCKBAR_FLOAT);
+    if (!edge) size = CMiniDockFrameWnd::FrameSizeFor(size, this);
+    const CPoint grab(std::min<int>(dragGrab_.x, std::max<int>(size.cx - 1, 0)),
+                      std::min<int>(dragGrab_.y, std::max<int>(size.cy - 1, 0)));
+    dragRect_ = CRect(CPoint(screen.x - grab.x, screen.y - grab.y), size);
     InvertDragRect();
     dragShown_ = true;
 }

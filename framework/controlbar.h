@@ -97,6 +97,8 @@ public:
     // there) or elsewhere (floating there).
     void StartDrag(POINT screen);
     bool IsDragging() const { return dragging_; }
+    // The outline shown while dragging, in screen coordinates.
+    const CRect& GetDragRect() const { return dragRect_; }
     // Docked: float it where it was last floated; floating: dock it back.
     void ToggleDocking();
 
@@ -106,6 +108,11 @@ public:
 protected:
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
     void OnDestroy() override;
+    // The window size the bar takes docked at edge (a dock bar id), or its
+    // client size floating (AFX_IDW_DOCKBAR_FLOAT): the outline's shape
+    // while it is dragged there. Asked during the drag, so the bar's own
+    // layout stays as it is; by default the bar keeps its size.
+    virtual CSize DragSizeAt(UINT edge);
 
 private:
     friend class CFrameWnd;

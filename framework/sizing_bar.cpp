@@ -156,6 +156,11 @@ CSize CSizingControlBar::CalcDynamicLayout(int length, DWORD mode) {
     return CSize(s.cx, s.cy);
 }
 
+CSize CSizingControlBar::DragSizeAt(UINT edge) {
+    const BarSize s = IsDockBarId(edge) ? sizes_.DockedAtLeastMinimum(IsHorizontalDock(edge)) : sizes_.floating;
+    return CSize(s.cx, s.cy);
+}
+
 // --- frame --------------------------------------------------------------
 
 void CSizingControlBar::CalcNcRects(CRect& r, bool computeEdges) {

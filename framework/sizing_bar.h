@@ -40,6 +40,8 @@ public:
 
     CSize CalcFixedLayout(BOOL stretch, BOOL horizontal) override;
     CSize CalcDynamicLayout(int length, DWORD mode) override;
+    // Its docked size of the edge's orientation, or its floating size.
+    CSize DragSizeAt(UINT edge) override;
     void OnUpdateCmdUI(CFrameWnd* target) override;
     bool IsSizingBar() const override { return true; }
 

@@ -131,11 +131,13 @@ CSize CToolBar::ButtonsExtent() const {
     return CSize(all.right, all.bottom);
 }
 
-CRect CToolBar::Margins() const {
-    if (!m_pDockBar) return CRect(0, 0, 0, 0);
+CRect CToolBar::MarginsAt(UINT edge) {
+    if (!IsDockBarId(edge)) return CRect(0, 0, 0, 0);
     const int lead = kGripper + kBorder;
-    return m_pDockBar->IsHorizontal() ? CRect(lead, kBorder, kBorder, kBorder) : CRect(kBorder, lead, kBorder, kBorder);
+    return IsHorizontalDock(edge) ? CRect(lead, kBorder, kBorder, kBorder) : CRect(kBorder, lead, kBorder, kBorder);
 }
+
+CRect CToolBar::Margins() const { return MarginsAt(GetDockBarId()); }
 
 CSize CToolBar::SizeWithMargins() const {
     const CSize buttons = ButtonsExtent();
@@ -154,6 +156,23 @@ CSize CToolBar::CalcDynamicLayout(int, DWORD mode) {
     // Floating, the buttons stand in one line.
     const bool horizontal = (mode & LM_VERTDOCK) == 0;
     return CalcFixedLayout((mode & LM_STRETCH) != 0, horizontal);
+}
+
+CSize CToolBar::DragSizeAt(UINT edge) {
+    if (!dragExtentKnown_) {
+        // Laid out the other way and back before anything is painted.
+        const bool was = vertical_;
+        for (bool vertical : {false, true}) {
+            SetVertical(vertical);
+            dragExtent_[vertical] = ButtonsExtent();
+        }
+        SetVertical(was);
+        dragExtentKnown_ = true;
+    }
+    // Floating, the buttons stand in one line, as at the top or bottom.
+    const CSize buttons = dragExtent_[IsDockBarId(edge) && !IsHorizontalDock(edge)];
+    const CRect m = MarginsAt(edge);
+    return CSize(buttons.cx + m.left + m.right, buttons.cy + m.top + m.bottom);
 }
 
 CRect CToolBar::GetGripperRect() const {
@@ -228,6 +247,7 @@ LRESULT CToolBar::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         break;
     case WM_NCLBUTTONDOWN:
         if (wParam == HTCAPTION && m_pDockBar) {
+            dragExtentKnown_ = false;
             StartDrag(CPoint::FromLParam(lParam));
             return 0;
         }

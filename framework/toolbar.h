@@ -36,6 +36,7 @@ public:
 
 protected:
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    CSize DragSizeAt(UINT edge) override;
 
 private:
     void SetVertical(bool vertical);
@@ -44,6 +45,7 @@ private:
     // The frame around the buttons on each side: a gripper and a border
     // while docked, nothing otherwise.
     CRect Margins() const;
+    static CRect MarginsAt(UINT edge);
     CSize SizeWithMargins() const;
     void NcPaint();
     // The frame the bar belongs to, docked or not.
@@ -51,6 +53,9 @@ private:
     void ShowFlyBy(int index);
 
     bool vertical_ = false;
+    // The buttons' extent in a line and stacked, measured when a drag starts.
+    CSize dragExtent_[2];
+    bool dragExtentKnown_ = false;
     bool flyBy_ = false;
     int flyByIndex_ = -1;  // the button whose prompt shows, -1 none
 };

@@ -31,12 +31,12 @@ void CCodeAssistWord::ReplaceRange(int lineLength, int* start, int* end) const {
 }
 
 CodeAssistListRect PlaceCodeAssistList(const CodeAssistPlacement& at, int rows, int rowHeight, int columnsWidth,
-                                       int scrollBarWidth) {
+                                       int scrollBarWidth, CodeAssistFrame frame) {
     const int visible = std::min(rows, kCodeAssistVisibleRows);
     CodeAssistListRect r;
     r.x = at.x;
-    r.height = visible * rowHeight + 10;
-    r.width = 10 + columnsWidth + (rows > kCodeAssistVisibleRows ? scrollBarWidth : 0);
+    r.height = visible * rowHeight + frame.height;
+    r.width = frame.width + columnsWidth + (rows > kCodeAssistVisibleRows ? scrollBarWidth : 0);
     r.y = at.y;
     if (at.workBottom < r.y + r.height) r.y = at.y - at.lineHeight - r.height;
     return r;

@@ -36,8 +36,9 @@ private:
 };
 
 // Where the list goes: under the word's line, or above it when the work
-// area ends above the list's bottom. The scroll bar's width counts only when
-// there are more rows than the list shows.
+// area ends above the list's bottom. Its client area holds whole rows and
+// its columns reach the scroll bar, whose width counts only when there are
+// more rows than the list shows; frame is the window's border on both sides.
 struct CodeAssistListRect {
     int x, y, width, height;
 };
@@ -48,5 +49,8 @@ struct CodeAssistPlacement {
     int workBottom = 0;  // the work area's bottom
 };
 inline constexpr int kCodeAssistVisibleRows = 10;
+struct CodeAssistFrame {
+    int width = 0, height = 0;
+};
 CodeAssistListRect PlaceCodeAssistList(const CodeAssistPlacement& at, int rows, int rowHeight, int columnsWidth,
-                                       int scrollBarWidth);
+                                       int scrollBarWidth, CodeAssistFrame frame);

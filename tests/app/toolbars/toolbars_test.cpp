@@ -47,18 +47,21 @@ POINT FrameToScreen(CMainFrame* frame, int x, int y) {
 
 // A press on the bar's gripper, a move to a screen point and the release,
 // as the mouse sends them.
-void DragByGripper(CToolBar& bar, POINT screen) {
+// The outline shown at the last move is handed back.
+CRect DragByGripper(CToolBar& bar, POINT screen) {
     const CRect w = bar.GetWindowRect();
     const CRect grip = bar.GetGripperRect();
-    ASSERT_FALSE(grip.IsRectEmpty());
+    EXPECT_FALSE(grip.IsRectEmpty());
     const POINT at{w.left + (grip.left + grip.right) / 2, w.top + (grip.top + grip.bottom) / 2};
     const LRESULT hit = bar.SendMessage(WM_NCHITTEST, 0, CPoint(at).ToLParam());
-    ASSERT_EQ(hit, HTCAPTION);
+    EXPECT_EQ(hit, HTCAPTION);
     bar.SendMessage(WM_NCLBUTTONDOWN, static_cast<WPARAM>(hit), CPoint(at).ToLParam());
     POINT to = screen;
     bar.ScreenToClient(&to);
     bar.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, CPoint(to).ToLParam());
+    const CRect outline = bar.GetDragRect();
     bar.SendMessage(WM_LBUTTONUP, 0, CPoint(to).ToLParam());
+    return outline;
 }
 
 // Every button lies inside the bar's client area.
@@ -219,6 +222,35 @@ TEST_F(Toolbars, DockAtAnyEdgeFloatDockBackAndComeBackAfterARestart) {
               (std::vector<CControlBar*>{&third->m_wndToolBar, &third->m_wndEditModeBar}));
     EXPECT_EQ(InFrame(third, third->m_wndToolBar).top, InFrame(third, third->m_wndEditModeBar).top);
     third->DestroyWindow();
+}
+
+// While dragged, the outline has the shape the bar takes where it would
+// drop: stacked over the left edge, in a line over the top row and in the
+// open, whichever shape it started from; the grab point stays inside it.
+TEST_F(Toolbars, TheDragOutlineTakesTheShapeOfTheBarWhereItWouldDrop) {
+    CMainFrame* frame = MakeFrame(context);
+    CToolBar& main = frame->m_wndToolBar;
+    struct Step {
+        const char* name;
+        POINT to;  // frame client coordinates
+        bool floats;
+    } steps[] = {
+        {"to the left edge", {3, 300}, false},
+        {"over the top row", {400, 3}, false},
+        {"to the left edge again", {3, 300}, false},
+        {"into the open", {300, 300}, true},
+    };
+    for (const Step& step : steps) {
+        const POINT to = FrameToScreen(frame, step.to.x, step.to.y);
+        const CRect outline = DragByGripper(main, to);
+        EXPECT_TRUE(outline.PtInRect(to)) << step.name;
+        ASSERT_EQ(main.IsFloating(), step.floats) << step.name;
+        const CRect dropped = step.floats ? main.GetFloatingFrame()->GetWindowRect() : main.GetWindowRect();
+        EXPECT_EQ(outline.Size(), dropped.Size()) << step.name << ": outline " << outline.Width() << "x"
+                                                  << outline.Height() << ", dropped " << dropped.Width() << "x"
+                                                  << dropped.Height();
+    }
+    frame->DestroyWindow();
 }
 
 TEST_F(Toolbars, PointingAtAMainToolbarButtonShowsItsPromptInTheStatusBar) {

@@ -431,3 +431,42 @@ TEST(CodeAssistPopup, TheListIsMeasuredWithTheEditorsCharacterSpacing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The list holds whole rows, with no strip below the last one, and its
+// columns reach its right edge or its scroll bar: with few and with more
+// candidates than it shows, and opened above the line.
+TEST(CodeAssistPopup, TheListHoldsWholeRowsAndItsColumnsReachTheScrollBar) {
+    struct Case {
+        const char* what;
+        const char16_t* text;
+        const CStrToken& language;
+        int rows;
+    } cases[] = {
+        {"few", u"x se", atest::SmallKeywords(), 3},
+        {"more than it shows", u"x it", atest::ManyKeywords(), 10},
+    };
+    for (const Case& c : cases) {
+        atest::AssistFixture f(c.text, c.language);
+        f.ctrl.KeywordComplete(false);
+        ASSERT_TRUE(f.ctrl.IsAssistShown()) << c.what;
+        CCodeAssistWnd& popup = f.ctrl.AssistWnd();
+        RECT client;
+        ::GetClientRect(popup.m_hWnd, &client);
+        EXPECT_EQ(client.bottom, c.rows * popup.GetRowHeight()) << c.what;
+        EXPECT_EQ(popup.GetVisibleRows(), c.rows) << c.what;
+        CCodeAssistData& shown = *popup.List().Shown();
+        int last = -1;
+        for (int col = 0; col < shown.GetColCount(); ++col)
+            if (shown.GetColWidth(col) > 0) last = col;
+        ASSERT_GE(last, 0) << c.what;
+        EXPECT_EQ(popup.GetCellRect(0, last).right, client.right) << c.what;
+        wtest::Pump(100);
+        ::UpdateWindow(popup.m_hWnd);
+        wtest::WriteBmp((std::string(TEST_OUTPUT_DIR) + "/assist_list_" + std::to_string(c.rows) + ".bmp").c_str(),
+                        wtest::CaptureWindow(popup.m_hWnd));
+    }
+}
+
+}  // namespace

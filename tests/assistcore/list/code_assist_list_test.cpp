@@ -229,19 +229,20 @@ TEST(CodeAssistWord, ReplacesFromTheWordEdgeFoundWhenTheListOpened) {
     }
 }
 
+// Whole rows and the columns up to the scroll bar, inside a border of 2.
 TEST(CodeAssistPlacement, TenRowsHaveNoScrollBarAndTheListFlipsAboveNearTheBottom) {
     struct Case {
         int rows, y, workBottom;
         CodeAssistListRect expected;
     } cases[] = {
-        {3, 100, 1000, {50, 100, 10 + 120, 3 * 16 + 10}},
-        {10, 100, 1000, {50, 100, 10 + 120, 10 * 16 + 10}},
-        {12, 100, 1000, {50, 100, 10 + 120 + 17, 10 * 16 + 10}},
-        {12, 900, 1000, {50, 900 - 20 - 170, 10 + 120 + 17, 170}},
+        {3, 100, 1000, {50, 100, 2 + 120, 3 * 16 + 2}},
+        {10, 100, 1000, {50, 100, 2 + 120, 10 * 16 + 2}},
+        {12, 100, 1000, {50, 100, 2 + 120 + 17, 10 * 16 + 2}},
+        {12, 900, 1000, {50, 900 - 20 - 162, 2 + 120 + 17, 162}},
     };
     for (const Case& c : cases) {
         CodeAssistPlacement at{50, c.y, 20, c.workBottom};
-        const CodeAssistListRect r = PlaceCodeAssistList(at, c.rows, 16, 120, 17);
+        const CodeAssistListRect r = PlaceCodeAssistList(at, c.rows, 16, 120, 17, {2, 2});
         EXPECT_EQ(r.x, c.expected.x);
         EXPECT_EQ(r.y, c.expected.y) << c.rows;
         EXPECT_EQ(r.width, c.expected.width) << c.rows;

@@ -29,6 +29,7 @@
 #include "app/pavin_doc.h"
 #include "app/profile/app_settings.h"
 #include "app/profile/ini_profile.h"
+#include "assist/code_assist_edit_ctrl.h"
 #include "editctrl/syntax/editmode.h"
 #include "program/pavin_app.h"
 #include "app/resource.h"
@@ -961,19 +962,44 @@ TEST_F(Commands, FavouritesCommandOpensTheChosenFilesAndAboutShowsItsBox) {
     EXPECT_EQ(paths.back(), second);
 }
 
-// Disabled under Wine 8: a window that owns hidden popups (here the
-// frame's modeless search dialogs) does not become topmost by
-// SetWindowPos(HWND_TOPMOST); Wine makes the owned hidden popup topmost
-// instead and reports success. A plain window without owned popups in the
-// same program becomes topmost as expected.
-TEST_F(Commands, DISABLED_AlwaysOnTopTogglesTheTopmostWindow) {
-    EXPECT_FALSE(frame->GetExStyle() & WS_EX_TOPMOST);
+// The frame owns hidden popups (the search dialogs, the completion lists of
+// its files' editors, tooltips), which lie above it: Wine 8 does not make
+// such a window topmost by SetWindowPos(HWND_TOPMOST) alone.
+TEST_F(Commands, AlwaysOnTopTogglesTheTopmostWindow) {
+    ASSERT_NE(app->OpenDocumentFile(File(L"topmost.cpp", "re").c_str()), nullptr);
+    auto* view = dynamic_cast<CPavinView*>(frame->GetActiveView());
+    auto* editor = view ? dynamic_cast<CCodeAssistEditCtrl*>(view->CurrentEditor()) : nullptr;
+    ASSERT_TRUE(editor);
+    const HWND list = editor->AssistWnd().m_hWnd;
+    auto topmost = [](HWND w) { return (::GetWindowLongPtrW(w, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; };
+    Run(ID_EDIT_MODE_FIRST + 2);  // C++: register, reinterpret_cast, return
+    editor->GetEditData()->SetCaretPos(0, 2);
+    editor->UpdateCaret(1);
+
+    EXPECT_FALSE(topmost(frame->m_hWnd));
     Run(ID_ALWAYS_ON_TOP);
-    EXPECT_TRUE(frame->GetExStyle() & WS_EX_TOPMOST);
+    EXPECT_TRUE(topmost(frame->m_hWnd));
     EXPECT_TRUE(MenuState(ID_ALWAYS_ON_TOP) & MF_CHECKED);
+    // The list shows above the window, and closing it leaves the window topmost.
+    editor->KeywordComplete(false);
+    ASSERT_TRUE(editor->IsAssistShown());
+    EXPECT_TRUE(topmost(list));
+    editor->HideAssistWnd();
+    EXPECT_TRUE(topmost(frame->m_hWnd));
     Run(ID_ALWAYS_ON_TOP);
-    EXPECT_FALSE(frame->GetExStyle() & WS_EX_TOPMOST);
+    EXPECT_FALSE(topmost(frame->m_hWnd));
     EXPECT_FALSE(MenuState(ID_ALWAYS_ON_TOP) & MF_CHECKED);
+    // Over a window that is not topmost the list still shows on top, and
+    // the window can be made topmost again once it is closed.
+    editor->KeywordComplete(false);
+    ASSERT_TRUE(editor->IsAssistShown());
+    EXPECT_TRUE(topmost(list));
+    editor->HideAssistWnd();
+    Run(ID_ALWAYS_ON_TOP);
+    EXPECT_TRUE(topmost(frame->m_hWnd));
+    Run(ID_ALWAYS_ON_TOP);
+    EXPECT_FALSE(topmost(frame->m_hWnd));
+    Run(ID_EDIT_MODE_FIRST);
 }
 
 // The status bar speaks of the current file: a message of the file before
