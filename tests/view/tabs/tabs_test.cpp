@@ -438,34 +438,6 @@ TEST_F(Tabs, TheTipShowsTheFullPathOfAFileWithOne) {
     EXPECT_EQ(tip(1), L"");  // untitled
 }
 
-// What the screen shows in r (screen coordinates): windows of their own,
-// such as a tip, included.
-wtest::Pixels CaptureScreen(const CRect& r) {
-    wtest::Pixels p;
-    p.width = r.Width();
-    p.height = r.Height();
-    HDC screen = ::GetDC(nullptr);
-    HDC mem = ::CreateCompatibleDC(screen);
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-    bi.bmiHeader.biWidth = p.width;
-    bi.bmiHeader.biHeight = -p.height;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP bmp = ::CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = ::SelectObject(mem, bmp);
-    ::BitBlt(mem, 0, 0, p.width, p.height, screen, r.left, r.top, SRCCOPY);
-    ::GdiFlush();
-    const DWORD* first = static_cast<const DWORD*>(bits);
-    p.px.assign(first, first + size_t(p.width) * p.height);
-    ::SelectObject(mem, old);
-    ::DeleteObject(bmp);
-    ::DeleteDC(mem);
-    ::ReleaseDC(nullptr, screen);
-    return p;
-}
-
 // The tip shows below the strip, framed, leaving the tab's title in sight,
 // and goes when the pointer leaves the strip.
 TEST_F(Tabs, RestingThePointerOnATabShowsItsPathInATipBelowTheStrip) {
@@ -492,7 +464,7 @@ TEST_F(Tabs, RestingThePointerOnATabShowsItsPathInATipBelowTheStrip) {
     CRect shown;
     ::GetWindowRect(tip.GetSafeHwnd(), &shown);
     CRect around(strip.left, strip.top, std::max(strip.right, shown.right), shown.bottom + 4);
-    const wtest::Pixels px = CaptureScreen(around);
+    const wtest::Pixels px = wtest::CaptureScreen(around);
     wtest::WriteBmp(TEST_OUTPUT_DIR "/tab_tip.bmp", px);
     EXPECT_GE(shown.top, strip.bottom);
     EXPECT_LT(shown.top, strip.bottom + 8);
