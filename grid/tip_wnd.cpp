@@ -72,7 +72,12 @@ void CTipWnd::Paint() {
     CClientDC dc(hwnd_);
     dc.SetBkMode(TRANSPARENT);
     if (font) dc.SelectObject(font);
-    dc.FillSolidRect(RECT{0, 0, textSize.cx + 2, hot_.bottom - hot_.top}, background);
+    const RECT all{0, 0, textSize.cx + 2, hot_.bottom - hot_.top};
+    dc.FillSolidRect(all, background);
+    if (framed) {
+        CBrush frame(textColor);
+        ::FrameRect(dc, &all, frame);
+    }
     dc.SetTextColor(textColor);
     ::TabbedTextOutW(dc, 3, 2, text.c_str(), int(text.size()), 0, nullptr, 3);
 }

@@ -33,6 +33,9 @@ public:
     COLORREF textColor = 0;
     HFONT font = nullptr;
     LPARAM value = 0;
+    // A one-pixel frame in the text colour: for a tip shown beside what it
+    // names rather than over it.
+    bool framed = false;
 
 private:
     static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -155,14 +155,30 @@ void CFileTabCtrl::DrawItem(const DRAWITEMSTRUCT& item) {
     }
 }
 
-void CFileTabCtrl::PlaceButton(CCloseBtn& button, int index) {
+CRect CFileTabCtrl::TabRoom() const {
+    CRect room = GetClientRect();
+    HWND arrows = ::FindWindowExW(m_hWnd, nullptr, UPDOWN_CLASSW, nullptr);
+    if (arrows && ::IsWindowVisible(arrows)) {
+        RECT r{};
+        ::GetWindowRect(arrows, &r);
+        ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+        room.right = std::min<LONG>(room.right, r.left);
+    }
+    return room;
+}
+
+void CFileTabCtrl::PlaceButton(CCloseBtn& button, int index, const CRect& room) {
     const CRect tab = GetItemRect(index);
     const bool selected = index == GetCurSel();
     const int x = tab.right - CCloseBtn::kSize - 3;
     const int y = tab.top + buttonOffsetY + (selected ? 0 : 2);
     button.background = selected ? buttonColor : inactiveColor;
     button.tabIndex = index;
-    button.SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    // A tab scrolled out of sight, or cut off by the scroll arrows, shows
+    // no button: it would lie over the arrows or beside the strip.
+    const bool inSight = x >= room.left && x + CCloseBtn::kSize <= room.right;
+    button.SetWindowPos(nullptr, x, y, 0, 0,
+                        SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | (inSight ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
     button.Invalidate(TRUE);
 }
 
@@ -170,8 +186,11 @@ void CFileTabCtrl::PlaceCloseButtons(bool redraw) {
     if (!m_hWnd) return;
     const int count = GetItemCount();
     const int selected = GetCurSel();
+    const CRect room = TabRoom();
+    placedOn_.clear();
+    for (int i = 0; i < count; ++i) placedOn_.push_back(GetItemRect(i));
     if ((flags & TABF_SELECTED_CLOSE_BUTTON) && selected >= 0)
-        PlaceButton(closeButton_, selected);
+        PlaceButton(closeButton_, selected, room);
     else if (closeButton_.IsWindow())
         closeButton_.ShowWindow(SW_HIDE);
     if (!(flags & TABF_CLOSE_BUTTON_ON_TABS)) {
@@ -184,13 +203,22 @@ void CFileTabCtrl::PlaceCloseButtons(bool redraw) {
             if (!button->CreateButton(m_hWnd, kCloseButtonId, 0, 0)) break;
             tabButtons_.push_back(std::move(button));
         }
-        PlaceButton(*tabButtons_[size_t(i)], i);
+        PlaceButton(*tabButtons_[size_t(i)], i, room);
         if (redraw) {
             const CRect tab = GetItemRect(i);
             InvalidateRect(&tab, FALSE);
         }
     }
     for (size_t i = size_t(count); i < tabButtons_.size(); ++i) tabButtons_[i]->ShowWindow(SW_HIDE);
+}
+
+bool CFileTabCtrl::TabsMovedUnderButtons() const {
+    if (!(flags & (TABF_SELECTED_CLOSE_BUTTON | TABF_CLOSE_BUTTON_ON_TABS))) return false;
+    const int count = GetItemCount();
+    if (count != int(placedOn_.size())) return true;
+    for (int i = 0; i < count; ++i)
+        if (GetItemRect(i) != placedOn_[size_t(i)]) return true;
+    return false;
 }
 
 void CFileTabCtrl::SetInsertIndex(int index) {
@@ -261,6 +289,7 @@ void CFileTabCtrl::StartDrag(int index) {
 }
 
 void CFileTabCtrl::OnLButtonDown(WPARAM wParam, LPARAM lParam) {
+    HideTip();
     const CPoint point = CPoint::FromLParam(lParam);
     const int hit = HitTest(point);
     if ((flags & (TABF_DRAG_MOVE | TABF_SELECTED_CLOSE_BUTTON | TABF_CLOSE_BUTTON_ON_TABS)) && hit >= 0 &&
@@ -276,13 +305,25 @@ void CFileTabCtrl::OnLButtonDown(WPARAM wParam, LPARAM lParam) {
 
 void CFileTabCtrl::OnMouseMove(POINT point) {
     if (!(flags & TABF_TOOLTIP)) return;
+    if (!trackingLeave_) {
+        TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, m_hWnd, 0};
+        trackingLeave_ = ::TrackMouseEvent(&track) != FALSE;
+    }
     const int hit = HitTest(point);
+    // The tip names one tab: on another one (or none) it goes.
+    if (tip_.IsShown() && hit != int(tip_.value)) tip_.Hide();
     if (hit < 0) return;
     if (hit != tipTab_) {
         KillTimer(kTipTimer);
         SetTimer(kTipTimer, kTipDelayMs);
         tipPoint_ = point;
     }
+    tipTab_ = -1;
+}
+
+void CFileTabCtrl::HideTip() {
+    KillTimer(kTipTimer);
+    tip_.Hide();
     tipTab_ = -1;
 }
 
@@ -301,10 +342,21 @@ void CFileTabCtrl::OnTipTimer() {
     request.text[1023] = L'\0';
     if (!request.text[0]) return;
     tip_.text = request.text;
+    tip_.framed = true;
     tip_.CalcTextSize();
     CPoint screen = tipPoint_;
     ClientToScreen(&screen);
-    tip_.Show(hit, CRect(screen.x - 8, screen.y - 6, screen.x + 12, screen.y - 6));
+    const CRect hot(screen.x - 8, screen.y - 6, screen.x + 12, screen.y - 6);
+    // Below the strip, so the tab's title stays in sight, and on the screen.
+    CPoint stripBottom(0, GetClientRect().bottom);
+    ClientToScreen(&stripBottom);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    ::GetMonitorInfoW(::MonitorFromPoint(screen, MONITOR_DEFAULTTONEAREST), &monitor);
+    const int width = tip_.textSize.cx + 2;
+    const int left = std::max<int>(monitor.rcWork.left, std::min<int>(hot.left, monitor.rcWork.right - width));
+    tip_.offset = {left - hot.left, stripBottom.y + 2 - hot.top};
+    tip_.Show(hit, hot);
 }
 
 LRESULT CFileTabCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -360,6 +412,10 @@ LRESULT CFileTabCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_MOUSEMOVE:
         OnMouseMove(CPoint::FromLParam(lParam));
         break;
+    case WM_MOUSELEAVE:
+        trackingLeave_ = false;
+        HideTip();
+        break;
     case WM_TIMER:
         if (wParam == kTipTimer) {
             OnTipTimer();
@@ -371,6 +427,17 @@ LRESULT CFileTabCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         PlaceCloseButtons(true);
         return result;
     }
+    case WM_SIZE: {
+        // A narrower strip scrolls to keep the selected tab in sight.
+        const LRESULT result = Default();
+        if (TabsMovedUnderButtons()) PlaceCloseButtons(true);
+        return result;
+    }
+    case WM_PAINT:
+        // Whatever moved the tabs (a scroll of the control's own), the
+        // buttons are on them before they show.
+        if (TabsMovedUnderButtons()) PlaceCloseButtons(true);
+        break;
     case WM_SETFONT: {
         const LRESULT result = Default();
         tip_.font = reinterpret_cast<HFONT>(wParam);
@@ -381,8 +448,7 @@ LRESULT CFileTabCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         dropTarget_.Revoke();
         const LRESULT result = Default();
         tabButtons_.clear();
-        KillTimer(kTipTimer);
-        tip_.Hide();
+        HideTip();
         return result;
     }
     }

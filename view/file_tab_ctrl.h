@@ -95,7 +95,13 @@ protected:
 
 private:
     void Notify(UINT code, int index);
-    void PlaceButton(CCloseBtn& button, int index);
+    void PlaceButton(CCloseBtn& button, int index, const CRect& room);
+    // The part of the strip where tabs show: left of the scroll arrows.
+    CRect TabRoom() const;
+    // The strip scrolled or laid its tabs out again since the buttons were
+    // placed (the tab control does so by itself when it is resized).
+    bool TabsMovedUnderButtons() const;
+    void HideTip();
     void OnLButtonDown(WPARAM wParam, LPARAM lParam);
     void StartDrag(int index);
     void OnMouseMove(POINT point);
@@ -110,4 +116,6 @@ private:
     bool middleCaptured_ = false;
     POINT tipPoint_{-1, -1};
     int tipTab_ = -1;
+    bool trackingLeave_ = false;
+    std::vector<CRect> placedOn_;  // each tab's rectangle when the buttons were placed
 };

@@ -149,6 +149,9 @@ void CPavinView::OnUpdate(CView*, LPARAM hint, CCmdTarget* hintObject) {
         break;
     case HINT_SETTINGS_CHANGED:
         ApplySettingsToEditors();
+        // The strip's width and the view's close button follow the
+        // close-button setting.
+        RecalcLayout();
         break;
     case HINT_EDIT_MODE_CHANGED:
         if (editor) {

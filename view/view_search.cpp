@@ -85,7 +85,7 @@ void OpenDialog(CPavinView& view, CViewSearchDialogs& dialogs, Which which) {
         // An open dialog takes whatever is selected, several lines too: the
         // user asked for this text while looking at the box.
         if (which == Which::Search && editor && editor->Model().HasSelection())
-            dialog->PutSearchText(editor->Model().SelectedText());
+            dialog->PutSearchText(editor->Model().SelectedTextWithLineFeeds());
         else
             dialog->FocusSearchText();
         return;
@@ -151,7 +151,7 @@ bool RunSearchCommand(CPavinView& view, UINT id, CCmdUI* ui) {
     case ID_SEARCH_SELECTED_PREV:
         if (!ui && editor && editor->Model().HasSelection()) {
             CSearchCondition& c = view.SearchCondition();
-            c.pattern = editor->Model().SelectedText();
+            c.pattern = editor->Model().SelectedTextWithLineFeeds();
             c.direction = 1;
             c.matchCase = c.widthSensitive = c.regex = 0;
         }

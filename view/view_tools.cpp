@@ -93,12 +93,9 @@ void OpenLink(const CAppSettings& settings, CEditCtrl& editor, UINT id) {
 }
 
 void RunSelection(CMacroLink& macros, CEditCtrl& editor) {
-    CEditData* data = editor.GetEditData();
-    if (!data) return;
+    if (!editor.GetEditData()) return;
     // The macro reader takes line feeds: the selection is read with them.
-    CLineEndTypeGuard restore(data);
-    data->SetLineEndType(LineEndType::LF);
-    const std::u16string text = editor.Model().SelectedText();
+    const std::u16string text = editor.Model().SelectedTextWithLineFeeds();
     if (!text.empty()) macros.RunText(ToWide(text));
 }
 

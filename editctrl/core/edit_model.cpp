@@ -423,6 +423,12 @@ std::u16string CEditModel::SelectedText() const {
     return Sel().boxSelection ? m_data->GetBoxSelectionString() : m_data->GetSelectedText();
 }
 
+std::u16string CEditModel::SelectedTextWithLineFeeds() const {
+    CLineEndTypeGuard restore(m_data);
+    m_data->SetLineEndType(LineEndType::LF);
+    return SelectedText();
+}
+
 std::size_t CEditModel::SelectedSize() const {
     if (!HasSelection()) return 0;
     return Sel().boxSelection ? m_data->GetBoxSelectionSize() : m_data->GetRangeSize(Sel().selStart, Sel().selEnd);

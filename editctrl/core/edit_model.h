@@ -171,6 +171,9 @@ public:
     void Redo();
     // The selected text; a box's rows with a line end after each.
     std::u16string SelectedText() const;
+    // The same with every line end one '\n', whatever the file's line ends:
+    // how a search and the macro reader see the lines.
+    std::u16string SelectedTextWithLineFeeds() const;
     // Bytes the selection takes when copied (UTF-16 with its terminator); 0 without one.
     std::size_t SelectedSize() const;
 

@@ -103,16 +103,13 @@ inline Pixels CaptureClient(HWND hwnd) {
     });
 }
 
-// What the window shows on screen now, its frame included.
-inline Pixels CaptureWindow(HWND hwnd) {
-    RECT w;
-    ::GetWindowRect(hwnd, &w);
+// The pixels of width x height at (x, y) of a device context.
+inline Pixels CaptureDC(HDC source, int x, int y, int width, int height) {
     Pixels p;
-    p.width = w.right - w.left;
-    p.height = w.bottom - w.top;
+    p.width = width;
+    p.height = height;
     p.px.resize(static_cast<size_t>(p.width) * p.height);
-    HDC screen = ::GetWindowDC(hwnd);
-    HDC mem = ::CreateCompatibleDC(screen);
+    HDC mem = ::CreateCompatibleDC(source);
     BITMAPINFO bi{};
     bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
     bi.bmiHeader.biWidth = p.width;
@@ -120,16 +117,34 @@ inline Pixels CaptureWindow(HWND hwnd) {
     bi.bmiHeader.biPlanes = 1;
     bi.bmiHeader.biBitCount = 32;
     void* bits = nullptr;
-    HBITMAP bmp = ::CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HBITMAP bmp = ::CreateDIBSection(source, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
     HGDIOBJ old = ::SelectObject(mem, bmp);
-    ::BitBlt(mem, 0, 0, p.width, p.height, screen, 0, 0, SRCCOPY);
+    ::BitBlt(mem, 0, 0, p.width, p.height, source, x, y, SRCCOPY);
     ::GdiFlush();
     const DWORD* first = static_cast<const DWORD*>(bits);
     p.px.assign(first, first + p.px.size());
     ::SelectObject(mem, old);
     ::DeleteObject(bmp);
     ::DeleteDC(mem);
+    return p;
+}
+
+// What the window shows on screen now, its frame included.
+inline Pixels CaptureWindow(HWND hwnd) {
+    RECT w;
+    ::GetWindowRect(hwnd, &w);
+    HDC screen = ::GetWindowDC(hwnd);
+    Pixels p = CaptureDC(screen, 0, 0, w.right - w.left, w.bottom - w.top);
     ::ReleaseDC(hwnd, screen);
+    return p;
+}
+
+// What the screen shows in r (screen coordinates), other programs' and
+// popup windows (a tip) included.
+inline Pixels CaptureScreen(const RECT& r) {
+    HDC screen = ::GetDC(nullptr);
+    Pixels p = CaptureDC(screen, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    ::ReleaseDC(nullptr, screen);
     return p;
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -282,8 +283,10 @@ TEST_F(Search, OnlyASelectionWithinOneLineSeedsTheSearchText) {
         const wchar_t* open;   // the search box when Find meets the open dialog
     } cases[] = {
         {0, 0, 5, 0, L"first", L"first"},
-        {6, 0, 4, 1, L"older", L"line\r\nseco"},  // two lines: the history's newest stays
-        {0, 0, 0, 1, L"older", L"first line\r\n"},  // a whole line with its line end
+        // Two lines: the history's newest stays; in the open box the line
+        // end is one line feed, as a search sees it.
+        {6, 0, 4, 1, L"older", L"line\nseco"},
+        {0, 0, 0, 1, L"older", L"first line\n"},  // a whole line with its line end
     };
     for (const Case& k : cases) {
         view->SearchCondition() = CSearchCondition{};
@@ -497,20 +500,42 @@ TEST_F(Search, DialogsWidenOnlyHorizontallyAndRememberTheirWidth) {
     }
 }
 
+// The file has CR LF line ends; a search sees each line end as one '\n'.
 TEST_F(Search, ASearchTextWithALineBreakIsListedButNotWrittenToTheSettings) {
-    SetText(u"ab\r\ncd");
+    SetText(u"ab\r\ncd\r\nab\r\ncd");
     Ini().WriteString(u"SEARCH_TEXT", u"0", u"kept");
     dialogs->histories.search.Load(Ini());
     Command(ID_SEARCH_FIND);
     CSearchDlg& dlg = dialogs->search;
-    // A text of two lines, as the list holds it (the edit field can't).
-    dlg.PutSearchText(u"b\r\nc");
+    // With the dialog open, the selection of two lines goes into its list
+    // (the edit field can't hold it).
+    Select(1, 0, 1, 1);
+    Command(ID_SEARCH_FIND);
     Click(dlg, IDC_SEARCH_NEXT);
-    EXPECT_EQ(view->SearchCondition().pattern, u"b\r\nc");
-    EXPECT_EQ(dialogs->histories.search.Entries().front().text, u"b\r\nc");
-    EXPECT_EQ(CSearchDlgBase::ComboItemText(dlg.GetDlgItem(IDC_SEARCH_TEXT), 0), u"b\r\nc");
+    EXPECT_NE(StatusText(), L"見つかりません");
+    EXPECT_EQ(Caret().line, 3);  // the hit on the third and fourth lines
+    EXPECT_EQ(Selected(), u"b\r\nc");
+    EXPECT_EQ(view->SearchCondition().pattern, u"b\nc");
+    EXPECT_EQ(dialogs->histories.search.Entries().front().text, u"b\nc");
+    EXPECT_EQ(CSearchDlgBase::ComboItemText(dlg.GetDlgItem(IDC_SEARCH_TEXT), 0), u"b\nc");
     EXPECT_EQ(CSearchDlgBase::ComboItemText(dlg.GetDlgItem(IDC_SEARCH_TEXT), 1), u"kept");
     EXPECT_EQ(IniValue(u"SEARCH_TEXT", u"0"), L"kept");
+    dlg.ShowWindow(SW_HIDE);
+
+    // Searching for the selection finds the same lines further on.
+    for (UINT command : {ID_SEARCH_SELECTED_NEXT, ID_SEARCH_SELECTED_PREV}) {
+        Status(L"");
+        if (command == ID_SEARCH_SELECTED_NEXT)
+            Select(1, 0, 1, 1);
+        else
+            Select(1, 2, 1, 3);
+        Command(command);
+        EXPECT_NE(StatusText(), L"見つかりません") << command;
+        EXPECT_EQ(Selected(), u"b\r\nc") << command;
+        const CEditDispData& sel = editor->GetEditData()->GetDispData();
+        const EditPos start = std::min(sel.selStart, sel.selEnd);
+        EXPECT_EQ(start.line, command == ID_SEARCH_SELECTED_NEXT ? 2 : 0) << command;
+    }
 }
 
 TEST_F(Search, CloseWhenFoundHidesTheFindDialogOnlyAfterAHit) {

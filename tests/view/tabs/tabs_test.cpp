@@ -21,6 +21,7 @@
 #include "framework/wide.h"
 #include "tests/framework/window_test_support.h"
 #include "tests/support/test_files.h"
+#include "tests/support/wait_until.h"
 #include "view/pavin_view.h"
 #include "view/query_close_dlg.h"
 
@@ -298,6 +299,90 @@ TEST_F(Tabs, EveryTabHasACloseButtonThatClosesIt) {
     EXPECT_FALSE(::IsWindowVisible(view->Tabs().CloseButton().m_hWnd));
 }
 
+// More tabs than the strip has room for: however the strip scrolls, each
+// button a click can reach sits on its own tab and closes that one.
+TEST_F(Tabs, CloseButtonsStayOnTheirTabsWhenTheStripScrolls) {
+    context.settings.tabDragMove = 0;
+    Open({L"alpha.txt", L"bravo.txt", L"charlie.txt", L"delta.txt", L"echo.txt", L"foxtrot.txt", L"golf.txt",
+          L"hotel.txt", L"india.txt"});
+    const CRect wide = view->GetWindowRect();
+    view->SetWindowPos(nullptr, 0, 0, 450, wide.Height(), SWP_NOMOVE | SWP_NOZORDER);
+    view->Tabs().ActivateTab(6);
+    // Back to the first tab, step by step as the strip's left arrow goes;
+    // the selected tab is then out of sight at the right.
+    for (int i = 0; i < 9 && Strip().GetItemRect(0).right <= 0; ++i)
+        Strip().SendMessage(WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0), 0);
+    ASSERT_GT(Strip().GetItemRect(0).right, 0);
+    ASSERT_GT(Strip().GetItemRect(6).right, Strip().GetClientRect().right) << "the strip does not overflow";
+    ASSERT_EQ(Selected(), L"golf.txt");
+    // A pane beside the view takes room from it: the strip scrolls its
+    // selected tab into sight.
+    view->SetWindowPos(nullptr, 0, 0, 350, wide.Height(), SWP_NOMOVE | SWP_NOZORDER);
+    wtest::Pump();
+    wtest::WriteBmp(TEST_OUTPUT_DIR "/tab_strip_scrolled.bmp", wtest::CaptureClient(Strip().m_hWnd));
+    ASSERT_LE(Strip().GetItemRect(0).right, 0) << "the strip did not scroll";
+    const CRect room = Strip().GetClientRect();
+    int reachable = 0, target = -1;
+    for (int i = 0; i < Strip().GetItemCount(); ++i) {
+        const CRect tab = Strip().GetItemRect(i);
+        const CCloseBtn& button = Strip().TabCloseButton(i);
+        if (::IsWindowVisible(button.m_hWnd)) {
+            CRect r = button.GetWindowRect();
+            ::MapWindowPoints(nullptr, Strip().m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+            EXPECT_EQ(r.left, tab.right - 16 - 3) << i;
+            EXPECT_EQ(button.tabIndex, i);
+            EXPECT_GE(r.left, 0) << i;
+            EXPECT_LE(r.right, room.right) << i;
+        }
+        // What a click on the tab's box would reach.
+        HWND under = ::ChildWindowFromPointEx(Strip().m_hWnd, CPoint(tab.right - 11, tab.top + 9), CWP_SKIPINVISIBLE);
+        if (const CCloseBtn* hit = under ? WndCast<CCloseBtn>(under) : nullptr) {
+            EXPECT_EQ(hit, &button) << i;
+            ++reachable;
+            if (target < 0 && i != Strip().GetCurSel()) target = i;
+        }
+    }
+    EXPECT_GE(reachable, 2);
+    // A click on the box over an unmodified file's tab closes that file,
+    // with no question.
+    ASSERT_GE(target, 0);
+    const CRect tab = Strip().GetItemRect(target);
+    const std::wstring title = Titles()[size_t(target)];
+    ::SendMessageW(::ChildWindowFromPointEx(Strip().m_hWnd, CPoint(tab.right - 11, tab.top + 9), CWP_SKIPINVISIBLE),
+                   BM_CLICK, 0, 0);
+    EXPECT_TRUE(questions.empty());
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(Strip().GetItemCount(), 8);
+    const Names left = Titles();
+    EXPECT_EQ(std::find(left.begin(), left.end(), title), left.end()) << wtest::Utf8(title);
+    EXPECT_EQ(Current(), L"golf.txt");
+    view->SetWindowPos(nullptr, 0, 0, wide.Width(), wide.Height(), SWP_NOMOVE | SWP_NOZORDER);
+}
+
+// The options' close-button switch changes the strip and the view's own
+// button at once, both ways.
+TEST_F(Tabs, TheCloseButtonSettingTakesEffectWhenApplied) {
+    Open({L"a.txt", L"b.txt"});
+    const int width = view->GetClientRect().Width();
+    CCloseBtn& own = view->Tabs().CloseButton();
+    const auto tabButtonsShown = [&] {
+        int n = 0;
+        for (int i = 0; i < Strip().CloseButtonCount(); ++i)
+            n += ::IsWindowVisible(Strip().TabCloseButton(i).m_hWnd) ? 1 : 0;
+        return n;
+    };
+    ASSERT_EQ(Strip().GetWindowRect().Width(), width);
+    ASSERT_EQ(tabButtonsShown(), 2);
+    for (int on : {0, 1}) {
+        SCOPED_TRACE(on);
+        context.settings.closeBtnOnTab = on;
+        doc->UpdateAllViews(nullptr, HINT_SETTINGS_CHANGED);
+        EXPECT_EQ(Strip().GetWindowRect().Width(), on ? width : width - 20);
+        EXPECT_EQ(::IsWindowVisible(own.m_hWnd) != FALSE, !on);
+        EXPECT_EQ(tabButtonsShown(), on ? 2 : 0);
+    }
+}
+
 TEST_F(Tabs, WithoutButtonsOnTheTabsTheViewsOwnButtonClosesTheCurrentFile) {
     context.settings.closeBtnOnTab = 0;
     context.settings.hideTabBarAtOne = 1;
@@ -353,24 +438,51 @@ TEST_F(Tabs, TheTipShowsTheFullPathOfAFileWithOne) {
     EXPECT_EQ(tip(1), L"");  // untitled
 }
 
-TEST_F(Tabs, RestingThePointerOnATabShowsItsPathInTheTip) {
+// The tip shows below the strip, framed, leaving the tab's title in sight,
+// and goes when the pointer leaves the strip.
+TEST_F(Tabs, RestingThePointerOnATabShowsItsPathInATipBelowTheStrip) {
     const auto paths = Open({L"a.txt"});
     ASSERT_TRUE(doc->OnNewDocument());
+    HWND host = wtest::SharedHost();
+    ::SetWindowPos(host, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     const auto rest = [&](int tab) {
         CPoint point = Center(tab);
         CPoint screen = point;
         Strip().ClientToScreen(&screen);
         ::SetCursorPos(screen.x, screen.y);
         Strip().SendMessage(WM_MOUSEMOVE, 0, point.ToLParam());
-        const DWORD start = ::GetTickCount();
-        while (!Strip().Tip().IsShown() && ::GetTickCount() - start < 1500) wtest::Pump(50);
-        const bool shown = Strip().Tip().IsShown();
-        Strip().Tip().Hide();
-        return shown;
+        return wtest::WaitUntil([&] { return Strip().Tip().IsShown(); }, 1500);
     };
-    ASSERT_TRUE(rest(0));
-    EXPECT_EQ(Strip().Tip().text, paths[0]);
     EXPECT_FALSE(rest(1));  // untitled: no path, no tip
+    ASSERT_TRUE(rest(0));
+    const CTipWnd& tip = Strip().Tip();
+    EXPECT_EQ(tip.text, paths[0]);
+    wtest::WaitUntil([] { return false; }, 100);  // the tip paints
+    CRect tab = Strip().GetItemRect(0);
+    ::MapWindowPoints(Strip().m_hWnd, nullptr, reinterpret_cast<POINT*>(&tab), 2);
+    const CRect strip = Strip().GetWindowRect();
+    CRect shown;
+    ::GetWindowRect(tip.GetSafeHwnd(), &shown);
+    CRect around(strip.left, strip.top, std::max(strip.right, shown.right), shown.bottom + 4);
+    const wtest::Pixels px = wtest::CaptureScreen(around);
+    wtest::WriteBmp(TEST_OUTPUT_DIR "/tab_tip.bmp", px);
+    EXPECT_GE(shown.top, strip.bottom);
+    EXPECT_LT(shown.top, strip.bottom + 8);
+    RECT overlap;
+    EXPECT_FALSE(::IntersectRect(&overlap, &shown, &tab));
+    // Framed in the text colour around the tip's background.
+    const CPoint at(shown.left - around.left, shown.top - around.top);
+    EXPECT_EQ(px.At(at.x, at.y), tip.textColor);
+    EXPECT_EQ(px.At(at.x + 1, at.y + shown.Height() - 1), tip.textColor);
+    EXPECT_EQ(px.At(at.x + 1, at.y + 1), tip.background);
+
+    // The pointer goes down into the file's text: so does the tip.
+    const CRect client = view->GetClientRect();
+    CPoint below(client.Width() / 2, client.bottom - 20);
+    view->ClientToScreen(&below);
+    ::SetCursorPos(below.x, below.y);
+    EXPECT_TRUE(wtest::WaitUntil([&] { return !tip.IsShown(); }, 2000));
+    ::SetWindowPos(host, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 // A drag of the tab-index format onto the strip.
