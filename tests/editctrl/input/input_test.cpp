@@ -357,6 +357,33 @@ TEST(EditInput, LinksOpenAsWebAddresses) {
     EXPECT_FALSE(f.ctrl.Model().HasSelection());
 }
 
+// Looking for a link reads a line's attributes as drawing does: text that
+// was selected while a lookup read its line is drawn plain once deselected.
+TEST(EditInput, TextLookedUpWhileSelectedIsDrawnPlainOnceDeselected) {
+    const COLORREF selected = kDefaultEditColors[SELECTED_COLOR], background = kDefaultEditColors[BG_COLOR];
+    enum Lookup { PointerRests, LinkAtCaret };
+    for (Lookup lookup : {PointerRests, LinkAtCaret}) {
+        SCOPED_TRACE(lookup == PointerRests ? "pointer resting on the selection" : "link range at the caret");
+        Input f(u"alpha beta gamma\nsecond line\nthird", ECS_CLICKABLE_URL);
+        f.Mouse(WM_LBUTTONDOWN, f.At(1, 0), MK_LBUTTON);
+        f.Mouse(WM_MOUSEMOVE, f.At(9, 0), MK_LBUTTON);  // arms
+        f.Mouse(WM_MOUSEMOVE, f.At(9, 0), MK_LBUTTON);
+        f.Mouse(WM_LBUTTONUP, f.At(9, 0));
+        ASSERT_EQ(f.Selected(), u"lpha bet");
+        const CPoint cell = f.At(4, 0);
+        const int top = cell.y - f.ctrl.GetRowHeight() / 2;
+        ASSERT_EQ(f.Print().At(cell.x, top), selected);
+        EditPos from, to;
+        if (lookup == PointerRests)
+            f.Mouse(WM_MOUSEMOVE, cell);
+        else
+            EXPECT_FALSE(f.ctrl.GetLinkRangeAtCaret(from, to));
+        f.Click(f.At(2, 2));
+        ASSERT_FALSE(f.ctrl.Model().HasSelection());
+        EXPECT_EQ(f.Print().At(cell.x, top), background);
+    }
+}
+
 TEST(EditInput, ClipboardRoundTripsStreamAndBoxText) {
     Input a(u"abcdef\nabcdef\nabcdef", ECS_CTRL_KEYS_FROM_CHAR);
     Input b(u"123456\n123456\n123456");
