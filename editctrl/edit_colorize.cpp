@@ -7,10 +7,19 @@
 
 
 LineAttrSlot* CEditCtrl::GetLineAttributes(int line) {
+    LineAttrSlot* slot = GetCachedLineAttributes(line);
+    if (!slot) return nullptr;
+    // The slot keeps no selection: a paint cut short, or any other reader,
+    // must not leave marks for a selection that is gone.
+    for (int i = 0; i <= slot->count; ++i) slot->items[i].flags &= ~kAttrSelected;
+    MarkSelection(slot, line);
+    return slot;
+}
+
+LineAttrSlot* CEditCtrl::GetCachedLineAttributes(int line) {
     CEditDispGdi& disp = Disp();
     CLineAttrCache& cache = disp.AttrCache();
     if (LineAttrSlot* slot = cache.Get(line)) {
-        MarkSelection(slot, line);
         MarkBoldBrackets(slot, line);
         return slot;
     }
@@ -20,7 +29,6 @@ LineAttrSlot* CEditCtrl::GetLineAttributes(int line) {
     uint32_t colors[EDIT_COLOR_COUNT];
     for (int i = 0; i < EDIT_COLOR_COUNT; ++i) colors[i] = disp.GetColor(i);
     ColorizeLine(slot->items, slot->count, rec.text, rec.flags, LanguageOf(m_data->GetSyntaxRules()), m_style, colors);
-    MarkSelection(slot, line);
     MarkSearchHits(slot, line);
     MarkBlankKinds(slot->items, slot->count, rec.text);
     if (m_style & ECS_CLICKABLE_URL) MarkLinks(slot->items, slot->count, rec.text, colors[KEYWORD_COLOR]);

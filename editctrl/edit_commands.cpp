@@ -63,7 +63,7 @@ int CEditCtrl::GetLineTop(int line) {
 bool CEditCtrl::GetLinkRangeAtCaret(EditPos& start, EditPos& end) {
     if (!m_data || !(m_style & ECS_CLICKABLE_URL)) return false;
     const EditPos caret = m_data->GetCaretPos();
-    const LineAttrSlot* slot = GetLineAttributes(caret.line);
+    const LineAttrSlot* slot = GetCachedLineAttributes(caret.line);
     if (!slot) return false;
     int from, to;
     if (!LinkRangeAt(slot->items, slot->count, caret.column, from, to)) return false;

@@ -320,6 +320,26 @@ void CEditCtrl::RestoreView(const caretgeom::ViewAnchor& anchor) {
         SetScrollPos(SB_VERT, top);
         Invalidate(FALSE);
     }
+    if (!anchor.onCaret) return;
+    // The caret's column too: its row may now start elsewhere (a line wrapped
+    // or unwrapped), and its pixels follow the font.
+    const EditPos caret = m_data->ClampPos(m_data->GetCaretPos());
+    const LineRows rows = m_data->GetLineRows(caret.line);
+    int x;
+    {
+        const CMeasure m = Measure();
+        x = caretgeom::PixelInRow(rows, caretgeom::RowOfColumn(rows, caret.column, false), caret.column, *m.table,
+                                  m.metrics);
+        Disp().MeasuringDC().Release();
+    }
+    const int hpos = GetScrollPos(SB_HORZ);
+    const caretgeom::ScrollDelta d = caretgeom::EnsureVisibleDelta(x / std::max(1, m_charWidth), 0, hpos, 0,
+                                                                   GetVisibleColumns(), 1, false);
+    const int left = std::max(GetMinColumn(), std::min(hpos + d.dx, GetScrollLimit(SB_HORZ)));
+    if (left != hpos) {
+        SetScrollPos(SB_HORZ, left);
+        Invalidate(FALSE);
+    }
 }
 
 void CEditCtrl::RecalcLineWidth(bool all, int fromLine, int count) {

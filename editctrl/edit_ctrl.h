@@ -213,8 +213,12 @@ public:
                 m_trueType != FALSE, m_body, m_textOffset, m_topBase, m_leftBase};
     }
 
-    // Attributes of one line for drawing (the slot of the attribute cache).
+    // Attributes of one line for drawing (the slot of the attribute cache),
+    // the current selection marked.
     LineAttrSlot* GetLineAttributes(int line);
+    // The same without the selection, for lookups (links): what the cache
+    // keeps between paints.
+    LineAttrSlot* GetCachedLineAttributes(int line);
     void ClearSelectionFlags(LineAttrSlot* slot, int line);
 
     // Paints the whole client area into dc (WM_PAINT and WM_PRINTCLIENT).

@@ -160,7 +160,7 @@ bool CEditCtrl::IsLinkAt(int x, int y) {
     // A character is hit up to its middle: the one under the point may be the one before.
     const RowPos rp = LinePosToRowPos(pos.column, pos.line);
     if (pos.column > 0 && PointFromRowPos(rp.xColumn, rp.row).x > x) --pos.column;
-    const LineAttrSlot* slot = GetLineAttributes(pos.line);
+    const LineAttrSlot* slot = GetCachedLineAttributes(pos.line);
     int from, to;
     return slot && LinkRangeAt(slot->items, slot->count, pos.column, from, to);
 }

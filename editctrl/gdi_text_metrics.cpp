@@ -27,18 +27,22 @@ void CEditCtrlDC::Release() {
 int GetCharPixelWidth(HDC dc, char32_t cp, CEditCtrlDC* holder) {
     if (!dc && holder) dc = holder->Get();
     if (!dc) return 0;
-    wchar_t units[2];
-    int n = 1;
-    if (cp > 0xFFFF) {
-        units[0] = static_cast<wchar_t>(utf16_high_of(cp));
-        units[1] = static_cast<wchar_t>(utf16_low_of(cp));
-        n = 2;
-    } else {
-        units[0] = static_cast<wchar_t>(cp);
-    }
     SIZE size{};
-    ::GetTextExtentPoint32W(dc, units, n, &size);
-    return size.cx;
+    if (cp <= 0xFFFF) {
+        const wchar_t unit = static_cast<wchar_t>(cp);
+        ::GetTextExtentPoint32W(dc, &unit, 1, &size);
+        return size.cx;
+    }
+    const wchar_t pair[2] = {static_cast<wchar_t>(utf16_high_of(cp)), static_cast<wchar_t>(utf16_low_of(cp))};
+    SIZE high{}, low{};
+    ::GetTextExtentPoint32W(dc, pair, 2, &size);
+    ::GetTextExtentPoint32W(dc, pair, 1, &high);
+    ::GetTextExtentPoint32W(dc, pair + 1, 1, &low);
+    // Wine's GDI measures (and draws) the halves of a pair as two unknown
+    // characters; the code point's own width is one character's.
+    INT single = 0;
+    if (size.cx == high.cx + low.cx && !::GetCharWidth32W(dc, cp, cp, &single)) single = 0;
+    return PairWidthFromExtents(size.cx, high.cx, low.cx, single);
 }
 
 void CGdiTextMetrics::MeasureAscii(int* widths) {

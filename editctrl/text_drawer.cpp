@@ -56,6 +56,7 @@ int CTextDrawer::DrawTabbedText(HDC dc, const RECT& clip, const char16_t* text, 
     int i = 0;
     while (i < count) {
         int k = 0, width = 0;
+        bool endsWithPair = false;
         const int start = x;
         if (text[i] == '\t') {
             const int blank = measure.Advance(' ');
@@ -73,18 +74,25 @@ int CTextDrawer::DrawTabbedText(HDC dc, const RECT& clip, const char16_t* text, 
                 const int a = measure.Advance(cp);
                 units[k] = static_cast<wchar_t>(text[i]);
                 advances[k++] = a;
-                if (u == 2) {
-                    units[k] = static_cast<wchar_t>(text[i + 1]);
-                    advances[k++] = 0;  // the second unit of a pair takes no room of its own
-                }
                 width += a;
                 i += u;
+                if (u == 2) {
+                    units[k] = static_cast<wchar_t>(text[i - 1]);
+                    advances[k++] = 0;  // the second unit of a pair takes no room of its own
+                    // A platform that draws the halves as two unknown
+                    // characters puts the second at the pair's end: the run
+                    // ends there, and its clip cuts that glyph off instead
+                    // of letting it cover the next character.
+                    endsWithPair = true;
+                    break;
+                }
             }
         }
         const RECT run = {start, rect.top, std::min(start + width, static_cast<int>(rect.right)), rect.bottom};
         RECT visible;
         if (run.left < run.right && ::IntersectRect(&visible, &run, &clip)) {
-            ::ExtTextOutW(dc, start, y, options, &run, units, static_cast<UINT>(k), advances);
+            ::ExtTextOutW(dc, start, y, endsWithPair ? options | ETO_CLIPPED : options, &run, units,
+                          static_cast<UINT>(k), advances);
             DrawLostGlyphs(dc, start, y, units, k, advances, run);
         }
         x = start + width;

@@ -218,6 +218,7 @@ bool CEditData::SortLines(int a, int b, bool descending) {
     }
     for (int i = first; i < count; ++i)
         if (order[std::size_t(i)] != i) MarkLineAt(a + i);
+    m_caret = ClampPos(m_caret);  // the caret's line may now be a shorter one
     m_undo->CloseCoalescing();
     group.Release();
     NotifyChanged();
@@ -243,6 +244,7 @@ bool CEditData::ReplayLineOrder(const UndoRecord* rec, int direction) {
     if (m_lines.Reorder(a, count, order.data()) != 0) return false;
     for (int i = 0; i < count; ++i)
         if (order[std::size_t(i)] != i) MarkLineAt(a + i);
+    m_caret = ClampPos(m_caret);
     return true;
 }
 

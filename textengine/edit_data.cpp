@@ -714,6 +714,7 @@ bool CEditData::SwapLines(int a, int b, int record) {
     m_lines.SwapLines(a, b);
     MarkLineAt(a);
     MarkLineAt(b);
+    m_caret = ClampPos(m_caret);  // the caret's line may now be a shorter one
     NotifyChanged();
     return true;
 }
@@ -783,6 +784,7 @@ bool CEditData::ReplayRecord(UndoRecord* rec, int direction) {
             m_lines.SwapLines(a, b);
             MarkLineAt(a);
             MarkLineAt(b);
+            m_caret = ClampPos(m_caret);
         }
         break;
     }

@@ -64,6 +64,11 @@ int CCharWidthTable::AdvanceSlow(CTextMetrics* m, const char16_t* p, int& units)
     return Advance(m, utf16_get_code_point(p));
 }
 
+int PairWidthFromExtents(int pair, int high, int low, int codePoint) {
+    if (pair != high + low) return pair;
+    return codePoint > 0 ? codePoint : high;
+}
+
 int CalcTextWidth(const char16_t* text, const CCharWidthTable& table, CTextMetrics* m, int n) {
     if (!text) return 0;
     if (n < 0) n = static_cast<int>(utf16_length(text));

@@ -124,6 +124,13 @@ private:
     mutable bool m_correction = false;
 };
 
+// The width of a character above U+FFFF from what a platform measured: the
+// extent of its pair, unless that is the sum of its halves measured alone (a
+// platform that does not join pairs took them for two unknown characters);
+// then the width the platform gives the code point itself, else (0) that of
+// the high half alone: one character's box either way.
+int PairWidthFromExtents(int pair, int high, int low, int codePoint);
+
 // Pixel width of the first n units of text (n < 0: up to the NUL). A TAB
 // advances to the next tab stop counted from the start of the text.
 int CalcTextWidth(const char16_t* text, const CCharWidthTable& table, CTextMetrics* m, int n = -1);

@@ -357,6 +357,91 @@ TEST(EditInput, LinksOpenAsWebAddresses) {
     EXPECT_FALSE(f.ctrl.Model().HasSelection());
 }
 
+// Looking for a link reads a line's attributes as drawing does: text that
+// was selected while a lookup read its line is drawn plain once deselected.
+TEST(EditInput, TextLookedUpWhileSelectedIsDrawnPlainOnceDeselected) {
+    const COLORREF selected = kDefaultEditColors[SELECTED_COLOR], background = kDefaultEditColors[BG_COLOR];
+    enum Lookup { PointerRests, LinkAtCaret };
+    for (Lookup lookup : {PointerRests, LinkAtCaret}) {
+        SCOPED_TRACE(lookup == PointerRests ? "pointer resting on the selection" : "link range at the caret");
+        Input f(u"alpha beta gamma\nsecond line\nthird", ECS_CLICKABLE_URL);
+        f.Mouse(WM_LBUTTONDOWN, f.At(1, 0), MK_LBUTTON);
+        f.Mouse(WM_MOUSEMOVE, f.At(9, 0), MK_LBUTTON);  // arms
+        f.Mouse(WM_MOUSEMOVE, f.At(9, 0), MK_LBUTTON);
+        f.Mouse(WM_LBUTTONUP, f.At(9, 0));
+        ASSERT_EQ(f.Selected(), u"lpha bet");
+        const CPoint cell = f.At(4, 0);
+        const int top = cell.y - f.ctrl.GetRowHeight() / 2;
+        ASSERT_EQ(f.Print().At(cell.x, top), selected);
+        EditPos from, to;
+        if (lookup == PointerRests)
+            f.Mouse(WM_MOUSEMOVE, cell);
+        else
+            EXPECT_FALSE(f.ctrl.GetLinkRangeAtCaret(from, to));
+        f.Click(f.At(2, 2));
+        ASSERT_FALSE(f.ctrl.Model().HasSelection());
+        EXPECT_EQ(f.Print().At(cell.x, top), background);
+    }
+}
+
+// 𠮷 (U+20BB7) is a surrogate pair the font has no glyph for: one box one
+// character wide, and the caret passes it as one character.
+TEST(EditInput, ACharacterOutsideTheBmpIsOneCharacterWide) {
+    Input f(u"a\U00020BB7b\n\U00020BB7野家\naあb");
+    const CMeasure m = f.ctrl.Measure();
+    const int pair = m.Advance(0x20BB7);
+    EXPECT_EQ(pair, m.Advance(0x3042));
+    auto x = [&](int column, int line) {
+        const CEditCtrl::RowPos rp = f.ctrl.LinePosToRowPos(column, line);
+        return f.ctrl.PointFromRowPos(rp.xColumn, rp.row).x;
+    };
+    EXPECT_EQ(x(3, 0) - x(1, 0), pair);
+    EXPECT_EQ(x(3, 1) - x(2, 1), pair);  // 野 right behind the box
+    // The line's picture from the box on is the one of "aあb" but for the box:
+    // b where the other line has it, no part of a second box over it.
+    const wtest::Pixels p = f.Print();
+    const int top0 = f.At(0, 0).y - f.ctrl.GetRowHeight() / 2, top2 = f.At(0, 2).y - f.ctrl.GetRowHeight() / 2;
+    int differ = 0;
+    for (int px = x(3, 0); px < x(3, 0) + 3 * m.Advance('b'); ++px)
+        for (int dy = 0; dy < f.ctrl.GetRowHeight(); ++dy) differ += p.At(px, top0 + dy) != p.At(px, top2 + dy);
+    EXPECT_EQ(differ, 0);
+    wtest::WriteBmp(TEST_OUTPUT_DIR "/editctrl_surrogate_pair.bmp", p);
+
+    // Keys: arrows, Home and End, Shift+arrows never stop inside the pair.
+    struct Step {
+        UINT key;
+        int mods;
+        EditPos caret;
+    } steps[] = {
+        {VK_HOME, None, {0, 0}}, {VK_RIGHT, None, {1, 0}}, {VK_RIGHT, None, {3, 0}}, {VK_LEFT, None, {1, 0}},
+        {VK_END, None, {4, 0}},  {VK_LEFT, None, {3, 0}},  {VK_LEFT, None, {1, 0}},  {VK_HOME, None, {0, 0}},
+        {VK_DOWN, None, {0, 1}},
+        {VK_END, None, {4, 1}},  {VK_LEFT, None, {3, 1}},  {VK_LEFT, None, {2, 1}},  {VK_LEFT, None, {0, 1}},
+        {VK_RIGHT, Shift, {2, 1}},
+    };
+    for (const Step& s : steps) {
+        f.Key(s.key, s.mods);
+        EXPECT_EQ(f.Caret(), s.caret) << "key " << s.key;
+    }
+    EXPECT_EQ(f.Selected(), u"\U00020BB7");
+    f.Key(VK_LEFT);
+    // Clicks: the box's left half hits its start, its right half its end.
+    f.Click(CPoint(x(1, 0) + 2, f.At(1, 0).y));
+    EXPECT_EQ(f.Caret(), (EditPos{1, 0}));
+    f.Click(CPoint(x(1, 0) + pair - 2, f.At(1, 0).y));
+    EXPECT_EQ(f.Caret(), (EditPos{3, 0}));
+    // Deletes take the pair whole, either way.
+    f.Key(VK_BACK);
+    EXPECT_EQ(Lf(f.Text()), u"ab\n\U00020BB7野家\naあb");
+    EXPECT_EQ(f.Caret(), (EditPos{1, 0}));
+    f.ctrl.Model().Undo();
+    EXPECT_EQ(Lf(f.Text()), u"a\U00020BB7b\n\U00020BB7野家\naあb");
+    f.data.SetCaretPos(0, 1);
+    f.Key(VK_DELETE);
+    EXPECT_EQ(Lf(f.Text()), u"ab\n\U00020BB7野家\naあb");
+    EXPECT_EQ(f.Caret(), (EditPos{1, 0}));
+}
+
 TEST(EditInput, ClipboardRoundTripsStreamAndBoxText) {
     Input a(u"abcdef\nabcdef\nabcdef", ECS_CTRL_KEYS_FROM_CHAR);
     Input b(u"123456\n123456\n123456");

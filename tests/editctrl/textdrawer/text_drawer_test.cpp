@@ -82,6 +82,18 @@ TEST(TextDrawer, PairsAdvanceOnceAndRunsOutsideTheClipAreSkipped) {
     Canvas canvas;
     CTextDrawer drawer;
     EXPECT_EQ(drawer.DrawTabbedText(canvas.dc, all, u"\U00020BB7x", 3, all, m.Get(), 0, 2, 0), 16 + 8);
+    // Nothing of the pair lands on the character after it, though Wine draws
+    // its halves as two boxes (the font has no such glyph).
+    Canvas alone;
+    drawer.DrawTabbedText(alone.dc, all, u"x", 1, all, m.Get(), 16, 2, 0);
+    int differ = 0;
+    for (int x = 16; x < 16 + 8; ++x) differ += canvas.InkIn(x, x + 1) != alone.InkIn(x, x + 1);
+    EXPECT_EQ(differ, 0) << "pixel columns of x that differ from x drawn alone";
+    EXPECT_GT(canvas.InkIn(0, 16), 0);
+    // Without the clip option (printing) as well.
+    Canvas unclipped;
+    drawer.DrawTabbedText(unclipped.dc, all, u"\U00020BB7x", 3, all, m.Get(), 0, 2, 0, 0);
+    EXPECT_EQ(unclipped.InkIn(16, 24), alone.InkIn(16, 24));
 
     Canvas clipped;
     const RECT right = {100, 0, Canvas::kWidth, Canvas::kHeight};

@@ -220,6 +220,40 @@ TEST_F(Commands, SortIsOneUndoStep) {
     EXPECT_TRUE(Consistent(d));
 }
 
+// A caller that does not move the caret after a reorder (a macro, a host)
+// finds it on a shorter line: clamped there, so the next key lands in it.
+TEST_F(Commands, ReorderingLinesLeavesTheCaretInsideItsLine) {
+    enum Op { Swap, Ascending, Descending };
+    struct Case {
+        const char16_t* text;
+        EditPos caret;
+        Op op;
+        EditPos after;
+        const char16_t* typed;  // the text after typing Z
+    };
+    const Case cases[] = {
+        {u"a long line\nx\nyy", {11, 0}, Swap, {1, 0}, u"xZ\na long line\nyy"},
+        {u"zzzzzz\na", {6, 0}, Ascending, {1, 0}, u"aZ\nzzzzzz"},
+        {u"a\nzzzzzz", {6, 1}, Descending, {1, 1}, u"zzzzzz\naZ"},
+        {u"b\u00e9\U0001F600\na", {4, 0}, Ascending, {1, 0}, u"aZ\nb\u00e9\U0001F600"},
+        {u"ab\nb\U0001F600xy", {2, 0}, Swap, {1, 0}, u"bZ\U0001F600xy\nab"},  // never between a pair's halves
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::u16string(c.text)));
+        SetText(c.text);
+        d.SetCaretPos(c.caret.line, c.caret.column);
+        if (c.op == Swap)
+            ASSERT_TRUE(d.SwapLines(0, 1, 1));
+        else
+            ASSERT_TRUE(c.op == Ascending ? d.SortLinesAscending(0, 1) : d.SortLinesDescending(0, 1));
+        EXPECT_EQ(Caret(), c.after);
+        ASSERT_TRUE(Consistent(d));
+        d.TypeChar(u'Z');
+        EXPECT_EQ(Text(d), c.typed);
+        ASSERT_TRUE(Consistent(d));
+    }
+}
+
 TEST_F(Commands, SortMatchesAStableSortAndUndoesExactly) {
     std::mt19937 rng(11);
     for (int round = 0; round < 50; ++round) {

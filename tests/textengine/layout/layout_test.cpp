@@ -64,6 +64,21 @@ TEST_F(Layout, WidthTableMeasuresOnceAndKnowsSpecialCharacters) {
     EXPECT_EQ(font.measured, before + 3);
 }
 
+TEST(PairWidth, OneCharacterThoughThePlatformMeasuredTwoHalves) {
+    struct Case {
+        int pair, high, low, codePoint, width;
+        const char* what;
+    } cases[] = {
+        {16, 16, 16, 16, 16, "a joined pair: its own extent"},
+        {17, 10, 10, 0, 17, "a joined pair the code point tells nothing of"},
+        {32, 16, 16, 16, 16, "halves measured as two boxes: the code point's width"},
+        {20, 10, 10, 17, 17, "a glyph the font has, measured by its code point"},
+        {32, 16, 16, 0, 16, "no width for the code point: one half's box"},
+        {0, 0, 0, 0, 0, "nothing measured"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PairWidthFromExtents(c.pair, c.high, c.low, c.codePoint), c.width) << c.what;
+}
+
 TEST_F(Layout, FixedPitchFontOnePixelShortIsWidened) {
     CFakeTextMetrics odd(8, 15, true);
     CCharWidthTable t;

@@ -335,6 +335,56 @@ TEST(EditorWrapCommands, EveryChangeOfTheRowsKeepsTheCaretOrTheTopLineInPlace) {
     }
 }
 
+// A caret on the screen stays there, column too: End on a long line, wrapped
+// and unwrapped again, or measured in another font, scrolls back to it.
+TEST(EditorWrapCommands, EveryChangeOfTheRowsKeepsTheCaretsColumnOnTheScreen) {
+    std::u16string text;
+    for (int i = 0; i < 200; ++i) text += std::u16string(406, u'a' + i % 26) + u'\n';
+    EditFixture f(text);
+    f.ctrl.SetWrapMode(WrapMode::None);
+    CAppSettings settings;
+    settings.lineLen = 60;
+    CFont larger = etest::MakeFont(-22);
+    CFont usual = etest::MakeFont();
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+    } changes[] = {
+        {"wrap at the window", [&] { Command(f, ID_VIEW_WRAP_WINDOW, settings); }},
+        {"no wrap", [&] { Command(f, ID_VIEW_WRAP_NONE, settings); }},
+        {"a larger font unwrapped", [&] { f.ctrl.SetFont(larger); }},
+        {"the usual font unwrapped", [&] { f.ctrl.SetFont(usual); }},
+        {"wrap at the window again", [&] { Command(f, ID_VIEW_WRAP_WINDOW, settings); }},
+        {"a narrower window", [&] { f.ctrl.SetWindowPos(nullptr, 0, 0, 300, 300, SWP_NOMOVE | SWP_NOZORDER); }},
+        {"a larger font wrapped", [&] { f.ctrl.SetFont(larger); }},
+        {"wrap at columns", [&] { Command(f, ID_VIEW_WRAP_COLUMN, settings); }},
+        {"the usual font at columns", [&] { f.ctrl.SetFont(usual); }},
+        {"no wrap at last", [&] { Command(f, ID_VIEW_WRAP_NONE, settings); }},
+    };
+    // Where the caret is drawn, from the window's scroll position.
+    auto caretOnScreen = [&](const char* what) {
+        f.ctrl.UpdateCaret(0, true);
+        const CRect client = f.ctrl.GetClientRect();
+        const int x = f.ctrl.GetLeftMargin() + f.ctrl.GetCaretX() - f.Pos(SB_HORZ) * f.ctrl.GetCharWidth();
+        const int row = f.ctrl.GetCaretRow() - f.Pos(SB_VERT);
+        EXPECT_GE(x, f.ctrl.GetLeftMargin()) << what;
+        EXPECT_LT(x, client.right) << what;
+        EXPECT_GE(row, 0) << what;
+        EXPECT_LT(row, client.Height() / f.ctrl.GetRowHeight()) << what;
+    };
+    f.ctrl.SetFocus();  // a caret is placed and scrolled to only with the focus
+    Place(f, 99, 0);
+    f.ctrl.SetScrollPos(SB_VERT, 95);
+    Command(f, ID_CURSOR_LINE_END);
+    ASSERT_EQ(f.data.GetCaretPos(), (EditPos{406, 99}));
+    caretOnScreen("End");
+    for (const Change& c : changes) {
+        c.make();
+        EXPECT_EQ(f.data.GetCaretPos(), (EditPos{406, 99})) << c.what;
+        caretOnScreen(c.what);
+    }
+}
+
 // Vertical moves keep their column in the text's one caret column memory;
 // every other move of the caret forgets it there.
 TEST(EditorCaretColumn, OtherMovesForgetTheColumnThatVerticalMovesKeep) {
