@@ -89,8 +89,10 @@ void PaintWaitingWindows() {
 // the head of the queue are looked at: a lone Shift, Ctrl or Alt is taken
 // (taking it keeps the keyboard's state), Esc is taken and stops, Alt+F4
 // stops and stays queued, as does a close, to run once the read has stopped.
-// Esc typed behind other keys is seen as a new press where the system tells
-// (a key held since before the read does not stop it).
+// Key releases and characters still queued (the release of the Return that
+// confirmed the reload, say) do not hide an Esc pressed behind them. Esc
+// typed behind other keys is seen as a new press where the system tells.
+// Presses are transitions: a key held since before the read does not stop it.
 class ReadStopWatch {
 public:
     explicit ReadStopWatch(HWND frame) : frame_(frame), escWasDown_(EscDown()) {}
@@ -98,16 +100,13 @@ public:
         ::GetQueueStatus(QS_KEY);
         MSG msg;
         while (::PeekMessageW(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE)) {
-            const bool down = msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN;
-            if (down && msg.wParam == VK_ESCAPE) {
-                ::PeekMessageW(&msg, msg.hwnd, msg.message, msg.message, PM_REMOVE);
-                TakeEscRelease();
-                return true;
-            }
+            if (IsEscPress(msg)) return TakeEsc(msg);
             if (msg.message == WM_SYSKEYDOWN && msg.wParam == VK_F4) return true;
             if (!IsModifier(msg.wParam) || msg.message == WM_CHAR || msg.message == WM_SYSCHAR) break;
             ::PeekMessageW(&msg, msg.hwnd, msg.message, msg.message, PM_REMOVE);
         }
+        // The first key press in the queue, past releases and characters.
+        if (::PeekMessageW(&msg, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE) && IsEscPress(msg)) return TakeEsc(msg);
         const bool down = EscDown(), pressed = down && !escWasDown_;
         escWasDown_ = down;
         return pressed || CloseQueued();
@@ -123,6 +122,18 @@ private:
         }
     }
     static bool EscDown() { return (::GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0; }
+    // Not a repeat: the key was up before this message.
+    static bool IsEscPress(const MSG& msg) {
+        return (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) && msg.wParam == VK_ESCAPE &&
+               !(msg.lParam & (1 << 30));
+    }
+    // The Esc that stops the read goes with it (the first press of its kind
+    // for its window is the one found).
+    static bool TakeEsc(MSG msg) {
+        ::PeekMessageW(&msg, msg.hwnd, msg.message, msg.message, PM_REMOVE);
+        TakeEscRelease();
+        return true;
+    }
     // The release of the Esc that stopped the read goes with it, when it is
     // already there.
     static void TakeEscRelease() {
