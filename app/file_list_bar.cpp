@@ -179,7 +179,7 @@ void CFileListBar::OnDoubleClick() {
     if (!IsFileExist(path.c_str())) {
         // Gone since its folder was read (or its folder with it): say so,
         // and read the nearest folder that is still there again.
-        ShowMessageBox(m_hWnd, (path + L"\nファイルが存在しません。").c_str(), L"wendrel", MB_OK | MB_ICONEXCLAMATION);
+        ShowMessageBox(m_hWnd, (ToWide(PathForMessage(ToU16(path))) + L"\nファイルが存在しません。").c_str(), L"wendrel", MB_OK | MB_ICONEXCLAMATION);
         readAgain_ = NearestExistingFolder(path);
         if (!readAgain_.empty()) PostMessage(WM_FILELIST_READ_AGAIN);
         return;

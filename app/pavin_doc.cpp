@@ -26,6 +26,7 @@
 #include "framework/seams.h"
 #include "framework/wide.h"
 #include "textengine/bytestream.h"
+#include "textengine/file_replace.h"
 #include "textengine/kanjicode.h"
 #include "textengine/kanjidetect.h"
 #include "util/file_error_text.h"
@@ -61,6 +62,16 @@ std::wstring Format(const wchar_t* format, ...) {
     return text;
 }
 
+// A path in a message: a long one is cut in the middle, so that the file's
+// name and the words after it stay in sight on the screen.
+std::wstring MessagePath(const std::wstring& path) { return ToWide(PathForMessage(ToU16(path))); }
+
+// A message about a file, whose path is the format's first argument.
+template <class... Args>
+std::wstring FormatNamingFile(const wchar_t* format, const std::wstring& path, Args... args) {
+    return Format(format, MessagePath(path).c_str(), args...);
+}
+
 // A file of this size takes long enough to read that its progress is shown.
 constexpr long long kShowReadingFrom = 16LL << 20;
 
@@ -78,8 +89,10 @@ void PaintWaitingWindows() {
 // the head of the queue are looked at: a lone Shift, Ctrl or Alt is taken
 // (taking it keeps the keyboard's state), Esc is taken and stops, Alt+F4
 // stops and stays queued, as does a close, to run once the read has stopped.
-// Esc typed behind other keys is seen as a new press where the system tells
-// (a key held since before the read does not stop it).
+// Key releases and characters still queued (the release of the Return that
+// confirmed the reload, say) do not hide an Esc pressed behind them. Esc
+// typed behind other keys is seen as a new press where the system tells.
+// Presses are transitions: a key held since before the read does not stop it.
 class ReadStopWatch {
 public:
     explicit ReadStopWatch(HWND frame) : frame_(frame), escWasDown_(EscDown()) {}
@@ -87,16 +100,13 @@ public:
         ::GetQueueStatus(QS_KEY);
         MSG msg;
         while (::PeekMessageW(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE)) {
-            const bool down = msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN;
-            if (down && msg.wParam == VK_ESCAPE) {
-                ::PeekMessageW(&msg, msg.hwnd, msg.message, msg.message, PM_REMOVE);
-                TakeEscRelease();
-                return true;
-            }
+            if (IsEscPress(msg)) return TakeEsc(msg);
             if (msg.message == WM_SYSKEYDOWN && msg.wParam == VK_F4) return true;
             if (!IsModifier(msg.wParam) || msg.message == WM_CHAR || msg.message == WM_SYSCHAR) break;
             ::PeekMessageW(&msg, msg.hwnd, msg.message, msg.message, PM_REMOVE);
         }
+        // The first key press in the queue, past releases and characters.
+        if (::PeekMessageW(&msg, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE) && IsEscPress(msg)) return TakeEsc(msg);
         const bool down = EscDown(), pressed = down && !escWasDown_;
         escWasDown_ = down;
         return pressed || CloseQueued();
@@ -112,6 +122,18 @@ private:
         }
     }
     static bool EscDown() { return (::GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0; }
+    // Not a repeat: the key was up before this message.
+    static bool IsEscPress(const MSG& msg) {
+        return (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) && msg.wParam == VK_ESCAPE &&
+               !(msg.lParam & (1 << 30));
+    }
+    // The Esc that stops the read goes with it (the first press of its kind
+    // for its window is the one found).
+    static bool TakeEsc(MSG msg) {
+        ::PeekMessageW(&msg, msg.hwnd, msg.message, msg.message, PM_REMOVE);
+        TakeEscRelease();
+        return true;
+    }
     // The release of the Esc that stopped the read goes with it, when it is
     // already there.
     static void TakeEscRelease() {
@@ -162,13 +184,6 @@ std::optional<KanjiCode> ReloadCode(UINT id) {
 }  // namespace
 
 namespace {
-
-// The path in a close question: a long one is cut in the middle, so that
-// the file's name and the question after it stay in sight.
-std::wstring QuestionPath(const std::wstring& path) {
-    constexpr std::size_t kColumns = 56;
-    return ToWide(ShortenPathMiddle(ToU16(path), kColumns));
-}
 
 int AskBeforeClosing(DocCloseQuestion question, HWND owner, const std::wstring& text) {
     if (question) return question(owner, text);
@@ -388,6 +403,8 @@ BOOL CPavinDoc::OnOpenDocument(const wchar_t* path) {
     if (CWinApp* app = AfxGetApp())
         if (app->m_pMainWnd && ::IsIconic(app->m_pMainWnd->GetSafeHwnd()))
             ::ShowWindow(app->m_pMainWnd->GetSafeHwnd(), SW_RESTORE);
+    // Told with the file in sight; what the box lets in meanwhile is no matter.
+    TellOfCutSave(full);
     return TRUE;
 }
 
@@ -552,7 +569,7 @@ bool CPavinDoc::OnFileSave() {
     if (!path.empty() && !Current().newFile && IsReadOnlyFile(path)) {
         // Never over a read-only file: the text stays, another name is offered.
         const std::wstring text =
-            Format(L"%ls は読み取り専用のため保存できません。\n別の名前で保存しますか？", path.c_str());
+            FormatNamingFile(L"%ls は読み取り専用のため保存できません。\n別の名前で保存しますか？", path);
         if (ShowMessageBox(OwnerWindow(), text.c_str(), kAppCaption, MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
             return false;
         return DoSave(nullptr, true);
@@ -605,19 +622,19 @@ bool CPavinDoc::AskBeforeLossySave(const std::wstring& path, KanjiCode code) {
     CDocFile& file = Current();
     const TextLossReport loss = file.data.CheckSave(code);
     if (loss.replacedChars > 0) {
-        const std::wstring text = Format(
+        const std::wstring text = FormatNamingFile(
             L"%ls の文字コード（%hs）で表せない文字が %llu 個あり、「?」に置き換えて保存されます。\n"
             L"最初の文字は %d 行目の %d 文字目です。\n保存しますか？",
-            path.c_str(), KanjiCodeName(code) ? KanjiCodeName(code) : "", loss.replacedChars,
+            path, KanjiCodeName(code) ? KanjiCodeName(code) : "", loss.replacedChars,
             loss.firstReplaced.line + 1, loss.firstReplaced.column + 1);
         if (ShowMessageBox(OwnerWindow(), text.c_str(), L"確認", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
             return false;
     }
     if (file.undecodedBytes > 0 && _wcsicmp(path.c_str(), AsWide(file.path.c_str())) == 0) {
-        const std::wstring text = Format(
+        const std::wstring text = FormatNamingFile(
             L"%ls には読み込めなかったバイトが %llu 個あり、「?」に置き換えて表示しています。\n"
             L"上書きすると元のバイトは失われます。保存しますか？",
-            path.c_str(), file.undecodedBytes);
+            path, file.undecodedBytes);
         if (ShowMessageBox(OwnerWindow(), text.c_str(), L"確認", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
             return false;
     }
@@ -658,15 +675,15 @@ BOOL CPavinDoc::OnSaveDocument(const wchar_t* path) {
     CDocFile& file = Current();
     const std::wstring target = path ? path : L"";
     if (IsReadOnlyFile(target)) {
-        const std::wstring text = Format(L"%ls は読み取り専用のため保存できません。", target.c_str());
+        const std::wstring text = FormatNamingFile(L"%ls は読み取り専用のため保存できません。", target);
         ShowMessageBox(OwnerWindow(), text.c_str(), kAppCaption, MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
     if (_wcsicmp(target.c_str(), AsWide(file.path.c_str())) == 0 && ChangedOnDisk(file.diskStamp, target)) {
-        const std::wstring text = Format(
+        const std::wstring text = FormatNamingFile(
             L"%ls は読み込んだ後（または保存した後）に他のプログラムで変更されています。\n"
             L"上書きすると、その変更は失われます。上書きしますか？",
-            target.c_str());
+            target);
         if (ShowMessageBox(OwnerWindow(), text.c_str(), L"確認", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
             return FALSE;
     }
@@ -700,7 +717,7 @@ bool CPavinDoc::CloseCurrentFile(bool ask) {
         CloseQuestionScope asking(*this);
         std::wstring name = GetPathName().GetString();
         if (name.empty()) name = GetTitle().GetString();
-        const std::wstring text = Format(L"%ls への変更を保存しますか?", QuestionPath(name).c_str());
+        const std::wstring text = FormatNamingFile(L"%ls への変更を保存しますか?", name);
         const int answer = ShowMessageBox(OwnerWindow(), text.c_str(), kAppCaption, MB_YESNOCANCEL | MB_ICONEXCLAMATION);
         if (answer == IDCANCEL) return false;
         // A failed save or a cancelled Save As keeps the file open.
@@ -723,7 +740,7 @@ bool CPavinDoc::CloseCurrentOfSeveral(BatchAnswer& all) {
     // changed on disk.
     if (modified && all == BatchAnswer::None) {
         MessageBeep(MB_ICONEXCLAMATION);
-        const std::wstring text = Format(L"%lsへの変更を保存しますか？", QuestionPath(AsWide(Current().path.c_str())).c_str());
+        const std::wstring text = FormatNamingFile(L"%lsへの変更を保存しますか？", AsWide(Current().path.c_str()));
         const int answer = AskBeforeClosing(context_.closeQuestion, OwnerWindow(), text);
         if (answer == IDCANCEL) return false;
         if (answer == kYesToAll) all = BatchAnswer::SaveAll;
@@ -802,7 +819,19 @@ CPavinDoc::CloseQuestionScope::~CloseQuestionScope() {
 }
 
 void CPavinDoc::ReportOpenFailure(const std::wstring& path, const std::wstring& reason) {
-    const std::wstring text = L"ドキュメントを開くことに失敗しました。\n" + path + L"\n" + reason;
+    Report(L"ドキュメントを開くことに失敗しました。\n" + MessagePath(path) + L"\n" + reason);
+}
+
+void CPavinDoc::TellOfCutSave(const std::wstring& path) {
+    const std::u16string copy = TakeCutSaveCopy(ToU16(path));
+    if (copy.empty()) return;
+    Report(FormatNamingFile(L"%ls の前回の保存は途中で中断されました。\n"
+                            L"ファイルの一部が古い内容のままになっている可能性があります。\n"
+                            L"保存しようとした内容は、すべて次のファイルに残っています。\n%ls",
+                            path, MessagePath(ToWide(copy)).c_str()));
+}
+
+void CPavinDoc::Report(const std::wstring& text) {
     if (deferReports_) {
         deferredReports_.push_back(text);
         return;

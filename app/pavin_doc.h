@@ -118,8 +118,9 @@ public:
         bool ended_ = false;
     };
 
-    // While deferring, the reasons an open failed are kept, not shown: a
-    // request from another program is answered first, the user told after.
+    // While deferring, what an open has to tell (why it failed, a cut save
+    // found) is kept, not shown: a request from another program is answered
+    // first, the user told after.
     void DeferReports(bool defer) { deferReports_ = defer; }
     std::vector<std::wstring> TakeDeferredReports();
 
@@ -189,6 +190,12 @@ private:
     int CurrentEditMode() const;
     bool HasRealFile() const { return files_.Count() > 1; }
     void ReportOpenFailure(const std::wstring& path, const std::wstring& reason);
+    // An earlier save of the file written in place was cut off: says where
+    // the whole text it was writing is kept.
+    void TellOfCutSave(const std::wstring& path);
+    // Shows a message about a file that was opened, or keeps it while
+    // reports are deferred.
+    void Report(const std::wstring& text);
 
     CAppContext& context_;
     CDocFileList files_;

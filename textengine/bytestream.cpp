@@ -261,9 +261,11 @@ bool CReplacingFileStream::Open(const char16_t* path) {
     m_exists = target.exists;
     m_hardLinked = target.hardLinked;
     // A new name beside the file written: same folder, so the final rename
-    // never crosses volumes.
-    size_t slash = m_resolved.find_last_of(u"/\\");
-    std::u16string dir = slash == std::u16string::npos ? u"" : m_resolved.substr(0, slash + 1);
+    // never crosses volumes. A file written in place is found by the name it
+    // was saved under: the copy its save keeps is made from this file.
+    const std::u16string& beside = m_hardLinked ? m_target : m_resolved;
+    size_t slash = beside.find_last_of(u"/\\");
+    std::u16string dir = slash == std::u16string::npos ? u"" : beside.substr(0, slash + 1);
     static unsigned serial = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = "~wdsave" + std::to_string(++serial) + "_" + std::to_string(attempt) + ".tmp";
@@ -298,13 +300,14 @@ bool CReplacingFileStream::Commit() {
     if (ok) {
         const SaveTarget target{m_resolved, m_exists, m_hardLinked};
         // A file with other names is written in place, so they all see the
-        // new text; the temporary file then only proves it all fit.
-        if (const int error = m_hardLinked ? OverwriteFromTemp(m_temp, target) : ReplaceWithTemp(m_temp, target)) {
+        // new text; the temporary file is then the whole text while that
+        // write goes on, and the save takes care of it.
+        const int error = m_hardLinked ? SaveInPlace(m_temp, m_target, target) : ReplaceWithTemp(m_temp, target);
+        if (error) {
             SetError(error);
             ok = false;
-        } else if (!m_hardLinked) {
-            m_temp.clear();
         }
+        if (m_hardLinked || !error) m_temp.clear();
     }
     Abandon();
     return ok;

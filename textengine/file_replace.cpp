@@ -1,6 +1,8 @@
 #include "textengine/file_replace.h"
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include "textengine/bytestream.h"
@@ -45,6 +47,8 @@ int ErrnoFromSystem(DWORD error) {
     case ERROR_HANDLE_DISK_FULL: return ENOSPC;
     case ERROR_NOT_ENOUGH_MEMORY:
     case ERROR_OUTOFMEMORY: return ENOMEM;
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_FILE_EXISTS: return EEXIST;
     default: return EIO;
     }
 }
@@ -69,6 +73,15 @@ int Reserve(int fd, long long oldSize, long long newSize) {
 int Truncate(int fd, long long size) { return _chsize_s(fd, size); }
 bool SyncFile(int fd) { return _commit(fd) == 0; }
 void CloseFile(int fd) { _close(fd); }
+bool IsPlainFile(const std::u16string& p) {
+    const DWORD attributes = GetFileAttributesW(Wide(p));
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+// Never over a file of that name; on disk before it returns.
+int RenameToNewName(const std::u16string& from, const std::u16string& to) {
+    return MoveFileExW(Wide(from), Wide(to), MOVEFILE_WRITE_THROUGH) ? 0 : ErrnoFromSystem(GetLastError());
+}
+void RemovePath(const std::u16string& p) { DeleteFileW(Wide(p)); }
 #else
 std::string Native(const std::u16string& p) { return PathToUtf8(p.c_str()); }
 
@@ -98,7 +111,43 @@ int Reserve(int fd, long long oldSize, long long newSize) {
 int Truncate(int fd, long long size) { return ::ftruncate(fd, size) == 0 ? 0 : errno; }
 bool SyncFile(int fd) { return ::fsync(fd) == 0; }
 void CloseFile(int fd) { ::close(fd); }
+bool IsPlainFile(const std::u16string& p) {
+    struct stat st;
+    return ::stat(Native(p).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+int RenameToNewName(const std::u16string& from, const std::u16string& to) {
+    const std::string target = Native(to);
+    struct stat st;
+    if (::lstat(target.c_str(), &st) == 0) return EEXIST;
+    if (::rename(Native(from).c_str(), target.c_str()) != 0) return errno;
+    // The new name on disk too, before anything relies on it.
+    const size_t slash = target.find_last_of('/');
+    const int dir = ::open(slash == std::string::npos ? "." : target.substr(0, slash + 1).c_str(),
+                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return 0;
+}
+void RemovePath(const std::u16string& p) { ::unlink(Native(p).c_str()); }
 #endif
+
+InPlaceWriteProbe theInPlaceWriteProbe = nullptr;
+
+// A cut save's copy moved to the first free name of its own beside it; empty
+// when none could be had.
+std::u16string SetAside(const std::u16string& copy) {
+    const std::u16string stem = copy.substr(0, copy.size() - 4);  // without ".tmp"
+    for (int n = 1; n < 1000; ++n) {
+        const std::string number = "." + std::to_string(n) + ".tmp";
+        const std::u16string kept = stem + std::u16string(number.begin(), number.end());
+        const int error = RenameToNewName(copy, kept);
+        if (error == 0) return kept;
+        if (error != EEXIST) break;
+    }
+    return {};
+}
 
 struct FdCloser {
     int fd;
@@ -203,7 +252,67 @@ int ReplaceWithTemp(const std::u16string& temp, const SaveTarget& target) {
 
 #endif
 
-int OverwriteFromTemp(const std::u16string& temp, const SaveTarget& target) {
+InPlaceWriteProbe SetInPlaceWriteProbe(InPlaceWriteProbe probe) {
+    const InPlaceWriteProbe old = theInPlaceWriteProbe;
+    theInPlaceWriteProbe = probe;
+    return old;
+}
+
+std::u16string InPlaceSaveCopyPath(const std::u16string& path) {
+    const size_t slash = path.find_last_of(u"/\\");
+    const size_t start = slash == std::u16string::npos ? 0 : slash + 1;
+    const std::u16string folder = path.substr(0, start), name = path.substr(start);
+    // A file name holds 255 units (bytes on POSIX): room is left for the
+    // prefix and the number a kept copy adds.
+    constexpr size_t kLongestName = 230;
+    if (name.size() <= kLongestName && PathToUtf8(name.c_str()).size() <= kLongestName)
+        return folder + u"~wdsave." + name + u".tmp";
+    // A name too long to carry whole is carried as its hash (letters folded,
+    // as Windows finds names).
+    uint64_t hash = 14695981039346656037ull;
+    for (char16_t c : name) {
+        hash ^= c >= u'A' && c <= u'Z' ? c + 32 : c;
+        hash *= 1099511628211ull;
+    }
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+    return folder + u"~wdsave-" + std::u16string(hex, hex + 16) + u".tmp";
+}
+
+std::u16string TakeCutSaveCopy(const std::u16string& path) {
+    const std::u16string copy = InPlaceSaveCopyPath(path);
+    if (!IsPlainFile(copy)) return {};
+    const std::u16string kept = SetAside(copy);
+    return kept.empty() ? copy : kept;
+}
+
+int SaveInPlace(const std::u16string& temp, const std::u16string& name, const SaveTarget& target) {
+    const std::u16string copy = InPlaceSaveCopyPath(name);
+    int error = 0;
+    // A copy an earlier cut save left may be the only whole text of that
+    // save: it is kept, under a name of its own, never overwritten.
+    if (IsPlainFile(copy) && SetAside(copy).empty()) error = EEXIST;
+    if (!error) error = RenameToNewName(temp, copy);
+    if (error) {
+        RemovePath(temp);
+        return error;
+    }
+    bool touched = false;
+    error = OverwriteFromTemp(copy, target, &touched);
+    // Until the target is whole again, the copy is the one whole text.
+    if (error == 0 || !touched) RemovePath(copy);
+    return error;
+}
+
+int OverwriteFromTemp(const std::u16string& temp, const SaveTarget& target, bool* touched) {
+    bool changed = false;
+    struct Tell {
+        bool* to;
+        const bool& changed;
+        ~Tell() {
+            if (to) *to = changed;
+        }
+    } tell{touched, changed};
     FdCloser in{OpenForCopy(temp, false)};
     if (in.fd < 0) return errno ? errno : EIO;
     FdCloser out{OpenForCopy(target.path, true)};
@@ -215,14 +324,17 @@ int OverwriteFromTemp(const std::u16string& temp, const SaveTarget& target) {
     for (long long done = 0; done < newSize;) {
         const long long got = ReadAt(in.fd, block.data(), block.size());
         if (got <= 0) return got < 0 ? errno : EIO;
+        changed = true;
         for (long long put = 0; put < got;) {
             const long long r = WriteAt(out.fd, block.data() + put, static_cast<size_t>(got - put));
             if (r <= 0) return r < 0 ? errno : ENOSPC;
             put += r;
         }
         done += got;
+        if (theInPlaceWriteProbe && !theInPlaceWriteProbe(done, newSize)) return EINTR;
     }
     if (newSize < oldSize) {
+        changed = true;
         if (const int r = Truncate(out.fd, newSize)) return r;
     }
     if (!SyncFile(out.fd)) return errno ? errno : EIO;

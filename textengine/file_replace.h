@@ -31,5 +31,31 @@ int ReplaceWithTemp(const std::u16string& temp, const SaveTarget& target);
 // Copies the closed file temp over the contents of target, which keeps its
 // identity and so every hard link to it; room for the new contents is taken
 // before the first byte is overwritten, so a full disk leaves the target as
-// it was. 0 on success.
-int OverwriteFromTemp(const std::u16string& temp, const SaveTarget& target);
+// it was. 0 on success; touched tells whether a failure came after the
+// target's contents were changed.
+int OverwriteFromTemp(const std::u16string& temp, const SaveTarget& target, bool* touched = nullptr);
+
+// A save in place of the file saved under name (target) from the complete,
+// closed file temp, made beside name. The whole new text is first put under
+// InPlaceSaveCopyPath(name) and stays there until the target has been
+// overwritten and flushed: a save cut off half way (the program killed, the
+// machine stopped) leaves the file part new, part old, and the copy for the
+// next open to find. temp is gone afterwards, whatever the outcome; the
+// copy stays only when a failure came after the target was changed.
+int SaveInPlace(const std::u16string& temp, const std::u16string& name, const SaveTarget& target);
+
+// Where an in-place save of path keeps the whole new text while the file
+// is overwritten: beside path, under a name made from path's name alone, so
+// that finding it costs an open one look-up.
+std::u16string InPlaceSaveCopyPath(const std::u16string& path);
+
+// At an open of path: the whole text an in-place save of path left when it
+// was cut off, moved to a name of its own so that it is told of once and a
+// later save never takes it for its own; returns that name (or the copy's
+// present one when it cannot be moved), empty when there is none.
+std::u16string TakeCutSaveCopy(const std::u16string& path);
+
+// For tests: called after each block an in-place save has written over its
+// target; false stops the save there, as if it had been cut off.
+using InPlaceWriteProbe = bool (*)(long long written, long long total);
+InPlaceWriteProbe SetInPlaceWriteProbe(InPlaceWriteProbe probe);

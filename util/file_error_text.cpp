@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "textengine/file_replace.h"
+#include "util/pathutil.h"
 
 std::u16string FileErrorMessage(int error) {
     switch (error) {
@@ -22,7 +23,7 @@ std::u16string FileErrorMessage(int error) {
 
 std::u16string SaveFailureMessage(const char16_t* path, int error) {
     std::u16string message = u"ファイルを保存できません。\n";
-    message += path ? path : u"";
+    message += PathForMessage(path ? path : u"");
     message += u"\n";
     message += FileErrorMessage(error);
     return message;

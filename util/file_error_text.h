@@ -7,5 +7,6 @@
 
 // A short Japanese sentence for a failed file operation, for message boxes.
 std::u16string FileErrorMessage(int error);
-// "ファイルを保存できません。", the path and the reason, a line each.
+// "ファイルを保存できません。", the path (as messages name it) and the reason,
+// a line each.
 std::u16string SaveFailureMessage(const char16_t* path, int error);

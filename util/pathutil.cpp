@@ -228,3 +228,8 @@ std::u16string ShortenPathMiddle(std::u16string_view path, std::size_t maxColumn
     }
     return std::u16string(root) + kEllipsis + std::u16string(path.substr(tail));
 }
+
+std::u16string PathForMessage(std::u16string_view path) {
+    constexpr std::size_t kColumns = 56;
+    return ShortenPathMiddle(path, kColumns);
+}

@@ -79,3 +79,6 @@ void SortFileNames(std::vector<std::u16string>& names);
 // as many of the last folders as fit stay, the middle becomes "…". A name
 // longer than that on its own keeps its end. Paths that fit are unchanged.
 std::u16string ShortenPathMiddle(std::u16string_view path, std::size_t maxColumns);
+// A path as every message names it: cut in the middle to a width that a
+// message box shows whole, whatever the path's length.
+std::u16string PathForMessage(std::u16string_view path);

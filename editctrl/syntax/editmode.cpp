@@ -1,5 +1,6 @@
 #include "editctrl/syntax/editmode.h"
 
+#include "util/pathutil.h"
 #include "util/strutil.h"
 #include "editctrl/syntax/syntax_files.h"
 
@@ -51,7 +52,7 @@ bool CEditModeTable::LoadEditModeList(std::u16string_view settingsDir, std::u16s
 
     TextLines raw;
     if (!ReadTextFileLines(listPath, raw)) {
-        message = u"言語設定ファイルが開けません(" + listPath + u")";
+        message = u"言語設定ファイルが開けません(" + PathForMessage(listPath) + u")";
         return false;
     }
     std::vector<EditModeListLine> lines;
@@ -90,7 +91,7 @@ bool CEditModeTable::ParseEditModeList(std::u16string_view settingsDir, const st
         m_entries.push_back(std::move(entry));
     }
     if (m_entries.empty()) {
-        message = u"言語設定ファイルに設定がありません(" + std::u16string(listName) + u")";
+        message = u"言語設定ファイルに設定がありません(" + PathForMessage(listName) + u")";
         return false;
     }
     return true;
@@ -194,7 +195,7 @@ bool LoadLanguageSettings(CEditModeEntry& entry, CStrToken& token, std::u16strin
     }
     TextLines lines;
     if (!ReadTextFileLines(entry.language, lines)) {
-        message = u"言語設定ファイルが開けません(" + entry.language + u")";
+        message = u"言語設定ファイルが開けません(" + PathForMessage(entry.language) + u")";
         return false;
     }
     return ApplyLanguageSettings(entry, token, lines, entry.language, message);
@@ -237,14 +238,14 @@ bool ApplyLanguageSettings(CEditModeEntry& entry, CStrToken& token, const TextLi
         } else if (key == u"TagLanguageMode") {
             token.SetTagLanguageMode(IsTrue(value));
         } else {
-            message = u"言語設定ファイルの書式が不正です\n(ファイル名：" + std::u16string(fileName) + u", 行：" +
+            message = u"言語設定ファイルの書式が不正です\n(ファイル名：" + PathForMessage(fileName) + u", 行：" +
                       Number(int(n + 1)) + u")";
             return false;
         }
     }
     std::u16string ignored;
     if (token.initDefaultKeyword(keywordFile, ignored) != 0) {
-        message = u"キーワード設定ファイルが開けません(ファイル名：" + keywordFile + u")";
+        message = u"キーワード設定ファイルが開けません(ファイル名：" + PathForMessage(keywordFile) + u")";
         return false;
     }
     return true;

@@ -16,7 +16,9 @@
 #include "editctrl/edit_disp_gdi.h"
 #include "framework/seams.h"
 #include "framework/wide.h"
+#include "textengine/file_replace.h"
 #include "tests/support/test_files.h"
+#include "util/pathutil.h"
 
 namespace {
 
@@ -456,6 +458,72 @@ TEST_F(Document, AFullDiskIsToldAsSuchAndLeavesTheFileAndNoTemporaryFile) {
     DeleteFileW(path.c_str());
 }
 
+// A folder of a long name: its paths far wider than a message box, yet
+// within MAX_PATH (Wine has been seen to crash later in the process once a
+// deeper folder was current).
+std::wstring MakeDeepFolder(const std::wstring& root) {
+    const std::wstring folder = root + L"\\" + std::wstring(150, L'f');
+    ::CreateDirectoryW(folder.c_str(), nullptr);
+    return folder;
+}
+
+std::wstring Shown(const std::wstring& path) { return ToWide(PathForMessage(ToU16(path))); }
+
+bool StopAfterTheFirstBlock(long long, long long) { return false; }
+
+TEST_F(Document, TheOpenAfterACutSaveInPlaceSaysOnceWhereTheWholeTextIs) {
+    // A file with a second name is saved in place (Wine makes no hard link
+    // in a folder deeper than MAX_PATH: the paths here are short).
+    const std::wstring& deep = root;
+    std::string oldBytes, typedBytes;
+    std::u16string typed;
+    for (int i = 0; i < 120000; ++i) oldBytes += "old line\r\n";
+    for (int i = 0; i < 1000; ++i) typedBytes += "new line\r\n", typed += u"new line\r\n";
+    const std::wstring path = wtest::WriteFileIn(deep, L"linked.txt", oldBytes);
+    const std::wstring other = deep + L"\\other.txt";
+    ASSERT_TRUE(CreateHardLinkW(other.c_str(), path.c_str(), nullptr));
+    ASSERT_TRUE(doc->OnOpenDocument(path.c_str()));
+    doc->Current().data.SetCaretPos(0, 0);
+    Type(typed.c_str());
+    // The save is cut after its first megabyte has been written over the file.
+    const InPlaceWriteProbe before = SetInPlaceWriteProbe(StopAfterTheFirstBlock);
+    answers = {IDOK};
+    EXPECT_FALSE(doc->OnFileSave());
+    SetInPlaceWriteProbe(before);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.rfind(L"ドキュメントの保存に失敗しました。", 0), 0u);
+    const std::string cut = wtest::ReadBytes(path);
+    EXPECT_NE(cut, oldBytes);
+    EXPECT_NE(cut, typedBytes + oldBytes);
+    EXPECT_EQ(wtest::ReadBytes(other), cut);
+    answers = {IDNO};
+    ASSERT_TRUE(doc->CloseCurrentFile());
+
+    // The next open says where the whole text is, kept under a name of its own.
+    boxes.clear();
+    ASSERT_TRUE(doc->OnOpenDocument(path.c_str()));
+    const std::wstring kept = deep + L"\\~wdsave.linked.txt.1.tmp";
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, Shown(path) + L" の前回の保存は途中で中断されました。\n"
+                                           L"ファイルの一部が古い内容のままになっている可能性があります。\n"
+                                           L"保存しようとした内容は、すべて次のファイルに残っています。\n" +
+                                 Shown(kept));
+    EXPECT_EQ(boxes[0].type & MB_ICONMASK, UINT(MB_ICONEXCLAMATION));
+    EXPECT_EQ(wtest::ReadBytes(kept), typedBytes + oldBytes);
+    EXPECT_EQ(GetFileAttributesW((deep + L"\\~wdsave.linked.txt.tmp").c_str()), INVALID_FILE_ATTRIBUTES);
+    // Once told, not again.
+    ASSERT_TRUE(doc->CloseCurrentFile());
+    boxes.clear();
+    ASSERT_TRUE(doc->OnOpenDocument(path.c_str()));
+    EXPECT_TRUE(boxes.empty());
+    // A whole save in place leaves nothing beside the file but what was kept.
+    Type(u"whole ");
+    ASSERT_TRUE(doc->OnFileSave());
+    EXPECT_EQ(wtest::ReadBytes(other).substr(0, 6 + cut.size()), "whole " + cut);
+    EXPECT_EQ(GetFileAttributesW((deep + L"\\~wdsave.linked.txt.tmp").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(GetFileAttributesW(kept.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
 TEST_F(Document, UntitledIsKnownByItsFlagNotItsName) {
     // A real file named like the untitled one is saved in place, not through Save As.
     const std::wstring path = Write(L"無題", "old");
@@ -679,6 +747,54 @@ TEST_F(Document, ReloadKeepsTheScrollPositionOfTheEditingWindow) {
     EXPECT_EQ(file.data.GetCaretPos().column, 2);
     file.editor.DestroyWindow();
     DestroyWindow(parent);
+}
+
+TEST_F(Document, EveryMessageNamingAFileCutsALongPathInTheMiddle) {
+    const std::wstring deep = MakeDeepFolder(root);
+    const std::wstring path = wtest::WriteFileIn(deep, L"ro.txt", "mine");
+    ASSERT_GT(path.size(), 180u);
+    const std::wstring shown = Shown(path);
+    // The start and the end stay: the drive, the last folder and the name.
+    EXPECT_EQ(shown.substr(0, 3), path.substr(0, 3));
+    EXPECT_EQ(shown.substr(shown.size() - 7), L"\\ro.txt");
+    EXPECT_LT(shown.size(), 60u);
+    ASSERT_TRUE(doc->OnOpenDocument(path.c_str()));
+    Type(u"x");
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY);
+    // A save refused, and Save As onto the same name refused again.
+    saveAsPath = path;
+    answers = {IDYES, IDOK};
+    EXPECT_FALSE(doc->OnFileSave());
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, shown + L" は読み取り専用のため保存できません。\n別の名前で保存しますか？");
+    EXPECT_EQ(boxes[1].text, shown + L" は読み取り専用のため保存できません。");
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    // The close question.
+    boxes.clear();
+    answers = {IDCANCEL};
+    EXPECT_FALSE(doc->CloseCurrentFile());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, shown + L" への変更を保存しますか?");
+
+    // A failed save of a name far too long for a file (a million characters
+    // upset Wine itself: the native test of the words takes those).
+    saveAsPath = root + L"\\" + std::wstring(5000, L'n') + L".txt";
+    boxes.clear();
+    answers = {IDOK};
+    EXPECT_FALSE(doc->DoSave(nullptr, true));
+    ASSERT_EQ(boxes.size(), 1u);
+    const std::wstring failed = boxes[0].text;
+    EXPECT_LT(failed.size(), 200u);
+    EXPECT_EQ(failed.rfind(L"ドキュメントの保存に失敗しました。\nファイルを保存できません。\n" + Shown(saveAsPath) + L"\n", 0), 0u)
+        << wtest::Utf8(failed);
+    EXPECT_NE(failed.find(L"nnnn.txt\n"), std::wstring::npos);
+
+    // An open that fails: the deep folder itself.
+    boxes.clear();
+    EXPECT_FALSE(doc->OnOpenDocument(deep.c_str()));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, L"ドキュメントを開くことに失敗しました。\n" + Shown(deep) + L"\nフォルダです。");
+    EXPECT_LT(boxes[0].text.size(), 100u);
 }
 
 }  // namespace

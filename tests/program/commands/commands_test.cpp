@@ -44,6 +44,7 @@
 #include "tests/support/test_files.h"
 #include "tests/support/wait_until.h"
 #include "textengine/kanjicode.h"
+#include "util/pathutil.h"
 #include "view/pavin_view.h"
 
 namespace {
@@ -426,7 +427,7 @@ TEST_F(Commands, EditModesSelectTheirLanguageAndABadIndexKeepsTheMode) {
     Run(ID_EDIT_MODE_FIRST + 1);
     entry.language = kept;
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, L"言語設定ファイルが開けません(" + dir + L"missing_lang.txt)");
+    EXPECT_EQ(boxes[0].text, L"言語設定ファイルが開けません(" + ToWide(PathForMessage(ToU16(dir + L"missing_lang.txt"))) + L")");
     app->SetEditMode(0);
 }
 

@@ -208,13 +208,16 @@ TEST_F(LoadProgress, EscOrACloseStopsTheReadAndOnlyTheNewTabGoes) {
         HWND target;
         UINT message;
         WPARAM wParam;
-        bool shiftFirst;  // a Shift pressed and let go before it
+        bool shiftFirst;       // a Shift pressed and let go before it
+        WPARAM releasedFirst;  // a key whose release is still queued before it
     };
     const Case cases[] = {
-        {"Esc", w.editor->GetSafeHwnd(), WM_KEYDOWN, VK_ESCAPE, false},
-        {"Esc after Shift", w.editor->GetSafeHwnd(), WM_KEYDOWN, VK_ESCAPE, true},
-        {"close", frame, WM_CLOSE, 0, false},
-        {"close box", frame, WM_SYSCOMMAND, SC_CLOSE, false},
+        {"Esc", w.editor->GetSafeHwnd(), WM_KEYDOWN, VK_ESCAPE, false, 0},
+        {"Esc after Shift", w.editor->GetSafeHwnd(), WM_KEYDOWN, VK_ESCAPE, true, 0},
+        // The release of the Return that confirmed the command, tapped Esc behind it.
+        {"Esc behind a release", w.editor->GetSafeHwnd(), WM_KEYDOWN, VK_ESCAPE, false, VK_RETURN},
+        {"close", frame, WM_CLOSE, 0, false, 0},
+        {"close box", frame, WM_SYSCOMMAND, SC_CLOSE, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -231,6 +234,7 @@ TEST_F(LoadProgress, EscOrACloseStopsTheReadAndOnlyTheNewTabGoes) {
                     ::PostMessageW(c.target, WM_KEYDOWN, VK_SHIFT, 0);
                     ::PostMessageW(c.target, WM_KEYUP, VK_SHIFT, 0xC0000001);
                 }
+                if (c.releasedFirst) ::PostMessageW(c.target, WM_KEYUP, c.releasedFirst, 0xC0000001);
                 ::PostMessageW(c.target, c.message, c.wParam, 0);
             };
         };
@@ -256,6 +260,10 @@ TEST_F(LoadProgress, EscOrACloseStopsTheReadAndOnlyTheNewTabGoes) {
         MSG m;
         if (c.message == WM_KEYDOWN) {
             EXPECT_FALSE(::PeekMessageW(&m, c.target, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE)) << "the Esc stays queued";
+            if (c.releasedFirst) {
+                EXPECT_TRUE(::PeekMessageW(&m, c.target, WM_KEYUP, WM_KEYUP, PM_REMOVE) && m.wParam == c.releasedFirst)
+                    << "the release before the Esc was taken";
+            }
         } else {
             // Taken here: the suite's editor goes on.
             EXPECT_TRUE(::PeekMessageW(&m, frame, c.message, c.message, PM_REMOVE)) << "the close was lost";

@@ -4,6 +4,7 @@
 #include "editctrl/syntax/syntax_files.h"
 
 #include "tests/syntax/narrow.h"
+#include "util/pathutil.h"
 
 #include <gtest/gtest.h>
 
@@ -110,9 +111,11 @@ TEST(LanguageFiles, LoadAndFailures) {
         const char16_t* file;
         std::u16string message;
     } cases[] = {
-        {u"nokeywords.lang", u"キーワード設定ファイルが開けません(ファイル名：" + JoinPath(dir, u"missing_keywords.txt") + u")"},
-        {u"badkey.lang", u"言語設定ファイルの書式が不正です\n(ファイル名：" + JoinPath(dir, u"badkey.lang") + u", 行：3)"},
-        {u"absent.lang", u"言語設定ファイルが開けません(" + JoinPath(dir, u"absent.lang") + u")"},
+        // The paths as every message names them: a long one cut in the middle.
+        {u"nokeywords.lang",
+         u"キーワード設定ファイルが開けません(ファイル名：" + PathForMessage(JoinPath(dir, u"missing_keywords.txt")) + u")"},
+        {u"badkey.lang", u"言語設定ファイルの書式が不正です\n(ファイル名：" + PathForMessage(JoinPath(dir, u"badkey.lang")) + u", 行：3)"},
+        {u"absent.lang", u"言語設定ファイルが開けません(" + PathForMessage(JoinPath(dir, u"absent.lang")) + u")"},
     };
     for (const auto& c : cases) {
         CEditModeEntry entry{u"L", u"L", JoinPath(dir, c.file), u"*.l", dir, 0};

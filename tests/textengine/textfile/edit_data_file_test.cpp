@@ -1,7 +1,9 @@
 // Loading, inserting and saving a text buffer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -612,6 +614,117 @@ TEST(EditDataFile, SaveThroughALinkWritesWhatItNames) {
     for (const auto& e : fs::directory_iterator(dir))
         EXPECT_EQ(e.path().filename().string().find("~wdsave"), std::string::npos) << "left behind: " << e.path();
 }
+
+// A file with a second name, of old text larger than one block of the
+// in-place write, and the new text a save puts into it.
+struct LinkedFile {
+    std::filesystem::path dir, file, other;
+    std::string oldBytes = std::string(3 << 20, 'o');
+    std::string newBytes;
+    std::u16string newText;
+    explicit LinkedFile(const char* name) : dir(FreshDir(name)), file(dir / "linked.txt"), other(dir / "other.txt") {
+        { std::ofstream(file, std::ios::binary) << oldBytes; }
+        std::filesystem::create_hard_link(file, other);
+        for (int i = 0; i < 120000; ++i) {
+            const std::string line = "new text, line " + std::to_string(i);
+            newBytes += line + "\n";
+            newText += std::u16string(line.begin(), line.end()) + u"\r\n";
+        }
+    }
+    bool Save(int* error = nullptr) {
+        CEditData d;
+        d.InsertText(newText.c_str(), 1);
+        return d.Save(U16(file).c_str(), KanjiCode::SJIS, LineEndType::LF, error);
+    }
+    // What a save cut after its first block leaves in the file.
+    std::string CutBytes() const {
+        const size_t block = 1 << 20;
+        return newBytes.substr(0, block) + oldBytes.substr(block);
+    }
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+bool StopAfterTheFirstBlock(long long, long long) { return false; }
+
+// The state a cut in-place save leaves, and its copy found and kept at the
+// next open; asserted alike after a stop and after a kill.
+void ExpectCutSaveFoundOnce(const LinkedFile& f) {
+    const std::u16string copy = InPlaceSaveCopyPath(U16(f.file));
+    EXPECT_EQ(copy, U16(f.dir / "~wdsave.linked.txt.tmp"));
+    EXPECT_EQ(ReadFile(f.file), f.CutBytes());
+    EXPECT_EQ(ReadFile(f.other), f.CutBytes());
+    EXPECT_EQ(ReadFile(f.dir / "~wdsave.linked.txt.tmp"), f.newBytes);
+    EXPECT_EQ(f.Names(), (std::vector<std::string>{"linked.txt", "other.txt", "~wdsave.linked.txt.tmp"}));
+    // Found from the file's name, moved to a name of its own: told once.
+    const std::u16string kept = TakeCutSaveCopy(U16(f.file));
+    EXPECT_EQ(kept, U16(f.dir / "~wdsave.linked.txt.1.tmp"));
+    EXPECT_EQ(ReadFile(f.dir / "~wdsave.linked.txt.1.tmp"), f.newBytes);
+    EXPECT_EQ(TakeCutSaveCopy(U16(f.file)), u"");
+    EXPECT_EQ(TakeCutSaveCopy(U16(f.other)), u"");
+}
+
+TEST(EditDataFile, AnInPlaceSaveStoppedHalfWayLeavesTheWholeTextFoundFromTheFilesName) {
+    LinkedFile f("save_in_place_stopped");
+    // Nothing cut: nothing found, nothing left.
+    EXPECT_EQ(TakeCutSaveCopy(U16(f.file)), u"");
+    const InPlaceWriteProbe before = SetInPlaceWriteProbe(StopAfterTheFirstBlock);
+    int error = 0;
+    EXPECT_FALSE(f.Save(&error));
+    SetInPlaceWriteProbe(before);
+    EXPECT_EQ(error, EINTR);
+    ExpectCutSaveFoundOnce(f);
+
+    // A copy still under the name when the next save begins (one not yet
+    // found) is kept under a name of its own, and the save goes through.
+    { std::ofstream(f.dir / "~wdsave.linked.txt.tmp", std::ios::binary) << "an older whole text"; }
+    ASSERT_TRUE(f.Save(&error)) << error;
+    EXPECT_EQ(ReadFile(f.file), f.newBytes);
+    EXPECT_EQ(ReadFile(f.other), f.newBytes);
+    EXPECT_EQ(ReadFile(f.dir / "~wdsave.linked.txt.2.tmp"), "an older whole text");
+    EXPECT_EQ(f.Names(), (std::vector<std::string>{"linked.txt", "other.txt", "~wdsave.linked.txt.1.tmp",
+                                                   "~wdsave.linked.txt.2.tmp"}));
+}
+
+TEST(EditDataFile, TheCopyOfAnInPlaceSaveIsNamedAfterTheFileWithinTheLengthANameMayHave) {
+    const std::u16string folder = u"C:\\d\\";
+    EXPECT_EQ(InPlaceSaveCopyPath(folder + u"a b.txt"), folder + u"~wdsave.a b.txt.tmp");
+    EXPECT_EQ(InPlaceSaveCopyPath(u"x.txt"), u"~wdsave.x.txt.tmp");
+    // Too long to carry whole: a hash of the name, the same for the same
+    // name in any case of its letters, another for another name.
+    const std::u16string longName(240, u'n'), otherName = std::u16string(239, u'n') + u"m";
+    const std::u16string hashed = InPlaceSaveCopyPath(folder + longName);
+    EXPECT_EQ(hashed.size(), folder.size() + 28);
+    EXPECT_EQ(hashed.rfind(folder + u"~wdsave-", 0), 0u);
+    EXPECT_EQ(InPlaceSaveCopyPath(folder + std::u16string(240, u'N')), hashed);
+    EXPECT_NE(InPlaceSaveCopyPath(folder + otherName), hashed);
+    // Japanese names count as their UTF-8 bytes: 77 characters are 231.
+    EXPECT_NE(InPlaceSaveCopyPath(folder + std::u16string(76, u'あ')).find(u"あ"), std::u16string::npos);
+    EXPECT_EQ(InPlaceSaveCopyPath(folder + std::u16string(77, u'あ')).find(u"あ"), std::u16string::npos);
+}
+
+#ifndef _WIN32
+bool KillAfterTheFirstBlock(long long, long long) {
+    std::raise(SIGKILL);
+    return true;
+}
+
+TEST(EditDataFile, AnInPlaceSaveKilledHalfWayLeavesTheWholeTextFoundFromTheFilesName) {
+    LinkedFile f("save_in_place_killed");
+    EXPECT_EXIT(
+        {
+            SetInPlaceWriteProbe(KillAfterTheFirstBlock);
+            f.Save();
+            std::exit(0);
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+    ExpectCutSaveFoundOnce(f);
+}
+#endif
 
 #ifndef _WIN32
 TEST(EditDataFile, SaveRefusesWhatIsNoRegularFileAndKeepsPermissions) {

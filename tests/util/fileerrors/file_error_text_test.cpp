@@ -5,6 +5,7 @@
 
 #include "textengine/file_replace.h"
 #include "util/file_error_text.h"
+#include "util/pathutil.h"
 
 TEST(FileErrorText, EachReasonHasItsSentence) {
     const struct {
@@ -28,4 +29,18 @@ TEST(FileErrorText, EachReasonHasItsSentence) {
 TEST(FileErrorText, ASaveFailureNamesTheFileAndTheReason) {
     EXPECT_EQ(SaveFailureMessage(u"C:\\a.txt", ENOSPC),
               u"ファイルを保存できません。\nC:\\a.txt\nディスクの空き容量が不足しています。");
+}
+
+TEST(FileErrorText, ASaveFailureCutsALongPathInTheMiddle) {
+    // A name far longer than any box: the box would be wider and taller than a screen.
+    const std::u16string deep = u"C:\\" + std::u16string(1200, u'd') + u"\\last\\report.txt";
+    const std::u16string shown = PathForMessage(deep);
+    EXPECT_EQ(shown, u"C:\\…\\last\\report.txt");
+    EXPECT_EQ(SaveFailureMessage(deep.c_str(), EACCES),
+              u"ファイルを保存できません。\n" + shown + u"\nアクセスが拒否されました。");
+    const std::u16string huge = u"C:\\d\\" + std::u16string(1000000, u'n') + u".txt";
+    const std::u16string message = SaveFailureMessage(huge.c_str(), ENOENT);
+    EXPECT_LT(message.size(), 120u);
+    EXPECT_NE(message.find(u"…nnn"), std::u16string::npos);
+    EXPECT_NE(message.find(u"n.txt\n"), std::u16string::npos);
 }
