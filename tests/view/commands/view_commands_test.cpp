@@ -287,18 +287,30 @@ TEST(EditorWrapCommands, ChangeOnlyTheirFileCheckTheirItemAndRecordLineMode) {
     }
 }
 
+// Two hundred unwrapped lines of one length, with the settings and fonts
+// the wrap tests switch between.
+struct LongLines {
+    static std::u16string Text(int length) {
+        std::u16string text;
+        for (int i = 0; i < 200; ++i) text += std::u16string(length, u'a' + i % 26) + u'\n';
+        return text;
+    }
+    explicit LongLines(int length) : f(Text(length)) {
+        f.ctrl.SetWrapMode(WrapMode::None);
+        settings.lineLen = 60;
+    }
+    EditFixture f;
+    CAppSettings settings;
+    CFont larger = etest::MakeFont(-22);
+    CFont usual = etest::MakeFont();
+};
+
 // Wrap mode, wrap width and font measure every row anew: the caret's row
 // stays where it stood on the screen, and with the caret out of view the top
 // line stays at the top.
 TEST(EditorWrapCommands, EveryChangeOfTheRowsKeepsTheCaretOrTheTopLineInPlace) {
-    std::u16string text;
-    for (int i = 0; i < 200; ++i) text += std::u16string(300, u'a' + i % 26) + u'\n';
-    EditFixture f(text);
-    f.ctrl.SetWrapMode(WrapMode::None);
-    CAppSettings settings;
-    settings.lineLen = 60;
-    CFont larger = etest::MakeFont(-22);
-    CFont usual = etest::MakeFont();
+    LongLines lines(300);
+    auto& [f, settings, larger, usual] = lines;
     const std::function<void()> changes[] = {
         [&] { Command(f, ID_VIEW_WRAP_WINDOW, settings); },
         [&] {
@@ -338,14 +350,8 @@ TEST(EditorWrapCommands, EveryChangeOfTheRowsKeepsTheCaretOrTheTopLineInPlace) {
 // A caret on the screen stays there, column too: End on a long line, wrapped
 // and unwrapped again, or measured in another font, scrolls back to it.
 TEST(EditorWrapCommands, EveryChangeOfTheRowsKeepsTheCaretsColumnOnTheScreen) {
-    std::u16string text;
-    for (int i = 0; i < 200; ++i) text += std::u16string(406, u'a' + i % 26) + u'\n';
-    EditFixture f(text);
-    f.ctrl.SetWrapMode(WrapMode::None);
-    CAppSettings settings;
-    settings.lineLen = 60;
-    CFont larger = etest::MakeFont(-22);
-    CFont usual = etest::MakeFont();
+    LongLines lines(406);
+    auto& [f, settings, larger, usual] = lines;
     struct Change {
         const char* what;
         std::function<void()> make;
