@@ -132,9 +132,9 @@ _locale_t JapaneseTimeLocale() {
 // U+0093 U+00FA): a conversion whose text holds nothing above U+00FF and
 // something from U+0080 (which no Japanese name does) is taken as those bytes
 // and decoded through our code page table.
-std::u16string Conversion(const wchar_t* spec, const std::tm* tm, _locale_t locale, bool* ok) {
+std::u16string Conversion(const wchar_t* directive, const std::tm* tm, _locale_t locale, bool* ok) {
     wchar_t buf[256];
-    const std::size_t n = _wcsftime_l(buf, 256, spec, tm, locale);
+    const std::size_t n = _wcsftime_l(buf, 256, directive, tm, locale);
     *ok = n > 0;
     if (!*ok) return {};
     std::string bytes;
@@ -161,9 +161,9 @@ std::size_t FormatTime(void*, const char16_t* format, const std::tm* tm, char16_
         const wchar_t c = wchar_t(f[1 + flag]);
         if (c == 0) return 0;
         // A mark behind, so a conversion that gives nothing is told from a refusal.
-        const wchar_t spec[5] = {L'%', flag ? L'#' : c, flag ? c : L'|', flag ? L'|' : L'\0', L'\0'};
+        const wchar_t directive[5] = {L'%', flag ? L'#' : c, flag ? c : L'|', flag ? L'|' : L'\0', L'\0'};
         bool ok;
-        text += Conversion(spec, tm, locale, &ok);
+        text += Conversion(directive, tm, locale, &ok);
         if (!ok) return 0;
         f += 2 + flag;
     }
