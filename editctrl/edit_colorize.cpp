@@ -9,7 +9,7 @@
 LineAttrSlot* CEditCtrl::GetLineAttributes(int line) {
     LineAttrSlot* slot = GetCachedLineAttributes(line);
     if (!slot) return nullptr;
-    // The slot still holds the marks of the selection it was last drawn
+    // The slot may still hold the marks of the selection it was last drawn
     // with: they go before the current selection is marked.
     for (int i = 0; i <= slot->count; ++i) slot->items[i].flags &= ~kAttrSelected;
     MarkSelection(slot, line);
