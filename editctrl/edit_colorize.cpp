@@ -9,8 +9,8 @@
 LineAttrSlot* CEditCtrl::GetLineAttributes(int line) {
     LineAttrSlot* slot = GetCachedLineAttributes(line);
     if (!slot) return nullptr;
-    // The slot keeps no selection: a paint cut short, or any other reader,
-    // must not leave marks for a selection that is gone.
+    // The slot may still hold the marks of the selection it was last drawn
+    // with: they go before the current selection is marked.
     for (int i = 0; i <= slot->count; ++i) slot->items[i].flags &= ~kAttrSelected;
     MarkSelection(slot, line);
     return slot;
@@ -52,13 +52,6 @@ void CEditCtrl::MarkSelection(LineAttrSlot* slot, int line) {
     from = std::max(from, 0);
     to = std::min(to, slot->count);
     for (int i = from; i < to; ++i) slot->items[i].flags |= kAttrSelected;
-}
-
-void CEditCtrl::ClearSelectionFlags(LineAttrSlot* slot, int line) {
-    const CEditDispData& disp = DispData();
-    if (disp.selStart.line < 0 || disp.selStart == disp.selEnd) return;
-    if (line < disp.selStart.line || line > disp.selEnd.line) return;
-    for (int i = 0; i <= slot->count; ++i) slot->items[i].flags &= ~kAttrSelected;
 }
 
 void CEditCtrl::MarkSearchHits(LineAttrSlot* slot, int line) {

@@ -216,10 +216,10 @@ public:
     // Attributes of one line for drawing (the slot of the attribute cache),
     // the current selection marked.
     LineAttrSlot* GetLineAttributes(int line);
-    // The same without the selection, for lookups (links): what the cache
-    // keeps between paints.
+    // The slot as the cache keeps it between paints, for lookups that read
+    // no selection (links): it may still hold the marks of the selection it
+    // was last drawn with, the current selection not marked.
     LineAttrSlot* GetCachedLineAttributes(int line);
-    void ClearSelectionFlags(LineAttrSlot* slot, int line);
 
     // Paints the whole client area into dc (WM_PAINT and WM_PRINTCLIENT).
     void PaintTo(HDC dc);

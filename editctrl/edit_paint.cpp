@@ -174,10 +174,7 @@ int CEditPainter::DrawLine(int line, int y) {
     const int next = y + data_.GetLineRowCount(line) * rowHeight_;
     const int bottom = std::min(bodyBottom_, next);
     if (bottom > ctrl_.GetTopMargin() && Visible(CRect(0, y, client_.right, bottom))) {
-        if (LineAttrSlot* slot = ctrl_.GetLineAttributes(line)) {
-            DrawLineRows(slot, line, y);
-            ctrl_.ClearSelectionFlags(slot, line);
-        }
+        if (LineAttrSlot* slot = ctrl_.GetLineAttributes(line)) DrawLineRows(slot, line, y);
     }
     return next;
 }

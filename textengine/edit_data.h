@@ -124,6 +124,8 @@ public:
     void CopyRange(EditPos from, EditPos to, char16_t* buffer) const;
     std::u16string GetText() const;
     std::u16string GetTextRange(EditPos from, EditPos to) const;
+    // The same with every line end one '\n', whatever the buffer's type.
+    std::u16string GetTextRangeWithLineFeeds(EditPos from, EditPos to) const;
     std::u16string GetSelectedText() const;
 
     // Text: editing (false when memory or the maximum length ran out) ------

@@ -16,6 +16,19 @@ long long count_chars(const char16_t* text, int from, int to) {
     return n;
 }
 
+// Each line's part of the range from..to (in either order), with lineEnd()
+// called between two lines.
+template <class Piece, class LineEnd>
+void for_each_range_piece(const CEditData& data, EditPos from, EditPos to, Piece piece, LineEnd lineEnd) {
+    if (to < from) std::swap(from, to);
+    for (int line = from.line; line <= to.line; ++line) {
+        const int start = line == from.line ? from.column : 0;
+        const int end = line == to.line ? to.column : data.GetLineLength(line);
+        piece(data.GetLineText(line) + start, end - start);
+        if (line < to.line) lineEnd();
+    }
+}
+
 }  // namespace
 
 void CEditData::GetLineRange(int a, int b, EditPos& from, EditPos& to) const {
@@ -60,23 +73,23 @@ std::size_t CEditData::GetRangeSize(EditPos from, EditPos to) const {
 }
 
 void CEditData::CopyRange(EditPos from, EditPos to, char16_t* buffer) const {
-    from = ClampPos(from);
-    to = ClampPos(to);
-    if (to < from) std::swap(from, to);
     char16_t* out = buffer;
-    for (int line = from.line; line <= to.line; ++line) {
-        const char16_t* text = GetLineText(line);
-        const int start = line == from.line ? from.column : 0;
-        const int end = line == to.line ? to.column : GetLineLength(line);
-        out = std::copy(text + start, text + end, out);
-        if (line < to.line) out = std::copy(m_lineEndChars, m_lineEndChars + m_lineEndLength, out);
-    }
+    auto piece = [&](const char16_t* text, int length) { out = std::copy(text, text + length, out); };
+    auto lineEnd = [&] { out = std::copy(m_lineEndChars, m_lineEndChars + m_lineEndLength, out); };
+    for_each_range_piece(*this, ClampPos(from), ClampPos(to), piece, lineEnd);
     *out = 0;
 }
 
 std::u16string CEditData::GetTextRange(EditPos from, EditPos to) const {
     std::u16string s(GetRangeSize(from, to) / sizeof(char16_t) - 1, u'\0');
     CopyRange(from, to, s.data());  // writes the terminator into the string's own NUL slot
+    return s;
+}
+
+std::u16string CEditData::GetTextRangeWithLineFeeds(EditPos from, EditPos to) const {
+    std::u16string s;
+    auto piece = [&](const char16_t* text, int length) { s.append(text, std::size_t(length)); };
+    for_each_range_piece(*this, ClampPos(from), ClampPos(to), piece, [&] { s += u'\n'; });
     return s;
 }
 

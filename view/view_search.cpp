@@ -85,12 +85,12 @@ void OpenDialog(CPavinView& view, CViewSearchDialogs& dialogs, Which which) {
         // An open dialog takes whatever is selected, several lines too: the
         // user asked for this text while looking at the box.
         if (which == Which::Search && editor && editor->Model().HasSelection())
-            dialog->PutSearchText(editor->Model().SelectedTextWithLineFeeds());
+            dialog->PutSearchText(editor->Model().SelectedSearchText());
         else
             dialog->FocusSearchText();
         return;
     }
-    if (SelectionWithinOneLine(editor)) condition.pattern = editor->Model().SelectedText();
+    if (SelectionWithinOneLine(editor)) condition.pattern = editor->Model().SelectedSearchText();
     if (which == Which::Replace) condition.inSelection = editor && editor->Model().IsMultiLineSelection() ? 1 : 0;
 
     SearchDlgRequest request;
@@ -151,7 +151,7 @@ bool RunSearchCommand(CPavinView& view, UINT id, CCmdUI* ui) {
     case ID_SEARCH_SELECTED_PREV:
         if (!ui && editor && editor->Model().HasSelection()) {
             CSearchCondition& c = view.SearchCondition();
-            c.pattern = editor->Model().SelectedTextWithLineFeeds();
+            c.pattern = editor->Model().SelectedSearchText();
             c.direction = 1;
             c.matchCase = c.widthSensitive = c.regex = 0;
         }

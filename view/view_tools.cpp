@@ -36,7 +36,7 @@ std::u16string CurrentFolder() {
 void LaunchGrep(CPavinView& view) {
     const std::u16string folder = view.Context().settings.searchDirAsCurrentDir ? CurrentFolder() : std::u16string();
     CEditCtrl* editor = view.CurrentEditor();
-    const std::u16string text = editor ? editor->Model().SelectedText() : std::u16string();
+    const std::u16string text = editor ? editor->Model().SelectedSearchText() : std::u16string();
     const std::wstring program = GetModuleDir() + L"sulki.exe";
     const std::wstring line = ToWide(BuildSulkiCommandLine(ToU16(program), text, folder));
     if (!StartProcess(line.c_str(), nullptr, false, program.c_str()))

@@ -424,9 +424,16 @@ std::u16string CEditModel::SelectedText() const {
 }
 
 std::u16string CEditModel::SelectedTextWithLineFeeds() const {
-    CLineEndTypeGuard restore(m_data);
-    m_data->SetLineEndType(LineEndType::LF);
-    return SelectedText();
+    if (!HasSelection()) return {};
+    if (Sel().boxSelection) return m_data->GetBoxSelectionString();
+    return m_data->GetTextRangeWithLineFeeds(Sel().selStart, Sel().selEnd);
+}
+
+std::u16string CEditModel::SelectedSearchText() const {
+    std::u16string text = SelectedTextWithLineFeeds();
+    // A box's last row ends in a line feed that the text does not hold there.
+    if (!text.empty() && Sel().boxSelection) text.pop_back();
+    return text;
 }
 
 std::size_t CEditModel::SelectedSize() const {

@@ -172,8 +172,11 @@ public:
     // The selected text; a box's rows with a line end after each.
     std::u16string SelectedText() const;
     // The same with every line end one '\n', whatever the file's line ends:
-    // how a search and the macro reader see the lines.
+    // how the macro reader sees the lines.
     std::u16string SelectedTextWithLineFeeds() const;
+    // The selection as a search looks for it: line ends as '\n', a box's
+    // rows joined by '\n' with none after the last.
+    std::u16string SelectedSearchText() const;
     // Bytes the selection takes when copied (UTF-16 with its terminator); 0 without one.
     std::size_t SelectedSize() const;
 
@@ -191,11 +194,11 @@ public:
     // text as whole lines above or below the caret line (a line end at
     // its end is not doubled); empty text changes nothing.
     void PasteLines(const std::u16string& text, bool above);
-    // The whole lines of a stream selection, reversed or sorted; the caret
-    // goes past them, the selection goes.
+    // The selection's whole lines (a box's: those of its rows), reversed or
+    // sorted; the caret goes past them, the selection goes.
     enum class LineOrder { Reversed, Ascending, Descending };
     void ReorderSelectedLines(LineOrder order);
-    // The stream selection's whole lines (else the caret line) selected
+    // The selection's whole lines (else the caret line) selected as a stream
     // without the last line end, anchored at their end, the caret at their start.
     void SelectWholeLines();
     // The caret to the next bookmarked line after (step > 0) or before the
@@ -204,8 +207,8 @@ public:
     void NextBookmark(int step, bool extend);
     // Runs of adjacent equal lines in the stream selection (none: the whole
     // text) become their first line, the selection keeping its end; a box
-    // selection is left as it is. The text's result (0: done); count: the
-    // runs shortened.
+    // first becomes the stream selection of its whole lines, each with its
+    // line end. The text's result (0: done); count: the runs shortened.
     int DeleteDuplicateLines(int& count);
     // Converts the stream selection's ASCII and katakana to full or half
     // width; a box selection is left as it is.
@@ -250,6 +253,11 @@ public:
 
 private:
     CEditDispData& Sel() const { return m_data->GetDispData(); }
+    // The first and last line of the selection: a stream's last line
+    // reached at column 0 is not counted, a box's every row is.
+    void SelectedLines(int& first, int& last) const;
+    // A stream selection from start to end, anchored at end, the caret at start.
+    void SelectLineRange(EditPos start, EditPos end);
     void TypeOne(char32_t ch);
     bool GoToBookmark(int from, int to, int step, bool extend);
     void Replay(int direction);

@@ -52,10 +52,21 @@ void CEditModel::PasteLines(const std::u16string& text, bool above) {
     m_view.LinesChanged(true);
 }
 
+void CEditModel::SelectedLines(int& first, int& last) const {
+    const CEditDispData& d = Sel();
+    if (d.boxSelection) {
+        // Every row of a box is one of its lines, whatever column it ends at.
+        first = d.selStart.line;
+        last = d.selEnd.line;
+    } else {
+        SelectedLineSpan(d.selStart, d.selEnd, first, last);
+    }
+}
+
 void CEditModel::ReorderSelectedLines(LineOrder order) {
-    if (m_readOnly || !m_data || !HasSelection() || Sel().boxSelection) return;
+    if (m_readOnly || !m_data || !HasSelection()) return;
     int first, last;
-    SelectedLineSpan(Sel().selStart, Sel().selEnd, first, last);
+    SelectedLines(first, last);
     {
         CUndoGroupGuard group(m_data->GetUndo(), 0);
         m_data->RecordCaretForUndo();
@@ -79,14 +90,17 @@ void CEditModel::ReorderSelectedLines(LineOrder order) {
 
 void CEditModel::SelectWholeLines() {
     if (!m_data) return;
-    CEditDispData& d = Sel();
     int first, last;
-    if (HasSelection() && !d.boxSelection) {
-        SelectedLineSpan(d.selStart, d.selEnd, first, last);
+    if (HasSelection()) {
+        SelectedLines(first, last);
     } else {
         first = last = m_data->GetCaretPos().line;
     }
-    const EditPos start{0, first}, end{m_data->GetLineLength(last), last};
+    SelectLineRange({0, first}, {m_data->GetLineLength(last), last});
+}
+
+void CEditModel::SelectLineRange(EditPos start, EditPos end) {
+    CEditDispData& d = Sel();
     d.ResetSelection();
     d.selAnchor = end;
     d.selStart = start;
@@ -120,8 +134,14 @@ void CEditModel::NextBookmark(int step, bool extend) {
 int CEditModel::DeleteDuplicateLines(int& count) {
     count = 0;
     if (!m_data || m_readOnly) return 1;
-    // Runs span lines, and a box holds only pieces of lines.
-    if (HasSelection() && Sel().boxSelection) return 0;
+    if (HasSelection() && Sel().boxSelection) {
+        // The box's lines, each with its line end: a run on its last row is
+        // inside it.
+        int first, last;
+        SelectedLines(first, last);
+        const bool textEnd = last + 1 >= m_data->GetLineCount();
+        SelectLineRange({0, first}, textEnd ? EditPos{m_data->GetLineLength(last), last} : EditPos{0, last + 1});
+    }
     int result;
     if (!HasSelection()) {
         result = ::DeleteDuplicateLines(*m_data, nullptr, nullptr, &count);

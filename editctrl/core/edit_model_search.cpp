@@ -78,7 +78,7 @@ int CEditModel::FilterMatchingLines(CompiledRegex* re, bool inSelection, bool de
     const CEditDispData& d = Sel();
     const bool within = inSelection && HasSelection();
     int first = 0, last = -1;
-    if (within) SelectedLineSpan(d.selStart, d.selEnd, first, last);
+    if (within) SelectedLines(first, last);
     const EndFromTextEnd mark = within ? SelectionEndFromTextEnd() : EndFromTextEnd{0, 0};
     const int result = ::FilterLines(*m_data, FilterLinesArgs{first, last, &count, re, deleteMatching ? 1 : 0});
     if (result == kSearchFailed || result == kSearchDeclined) {

@@ -37,6 +37,7 @@ TEST_F(Lines, EachLineCommandIsOneUndoStepThatPutsTheCaretBack) {
         void (*command)(CEditModel&);
         std::u16string after;
         EditPos caretAfter;
+        bool box = false;
     } cases[] = {
         // x = 32 px: after "abcd", and after "あい" on the line that moves up.
         {"a deleted line leaves the caret under its pixel x", u"abcdef\nあいう\nxy", {4, 0}, {0, -1},
@@ -53,11 +54,16 @@ TEST_F(Lines, EachLineCommandIsOneUndoStepThatPutsTheCaretBack) {
          [](CEditModel& m) { m.ReorderSelectedLines(Order::Ascending); }, u"a\nb\nc", {1, 2}},
         {"sorted descending from a line's middle", u"x\nb\nc\na\ny", {1, 1}, {1, 3},
          [](CEditModel& m) { m.ReorderSelectedLines(Order::Descending); }, u"x\nc\nb\na\ny", {0, 4}},
+        // A box's rows are its lines, the last one even when the box ends at its column 0.
+        {"a box sorted", u"d\nc\nb\na\nz", {1, 0}, {0, 3}, [](CEditModel& m) { m.ReorderSelectedLines(Order::Ascending); },
+         u"a\nb\nc\nd\nz", {0, 4}, true},
+        {"a box reversed up to the text's end", u"1x\n2x\n3x", {2, 0}, {1, 2},
+         [](CEditModel& m) { m.ReorderSelectedLines(Order::Reversed); }, u"3x\n2x\n1x", {2, 2}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Reset(c.text, c.caret);
-        if (c.selTo.line >= 0) Select(c.caret, c.selTo);
+        if (c.selTo.line >= 0) Select(c.caret, c.selTo, c.box);
         const EditPos caretBefore = Caret();
         const int relayouts = view.relayouts;
         c.command(model);
@@ -83,8 +89,6 @@ TEST_F(Lines, CommandsWithNothingToDoLeaveNoStep) {
         {"the one empty line deleted", u"", {0, 0}, {0, -1}, false, false, [](CEditModel& m) { m.DeleteLine(); }},
         {"nothing pasted", u"a\nb", {0, 0}, {0, -1}, false, false, [](CEditModel& m) { m.PasteLines(u"", true); }},
         {"lines sorted without a selection", u"b\na", {0, 0}, {0, -1}, false, false,
-         [](CEditModel& m) { m.ReorderSelectedLines(Order::Ascending); }},
-        {"lines sorted in a box", u"b\na", {0, 0}, {1, 1}, true, false,
          [](CEditModel& m) { m.ReorderSelectedLines(Order::Ascending); }},
         {"a box converted to full width", u"ab\ncd", {0, 0}, {1, 1}, true, false,
          [](CEditModel& m) { m.ConvertSelectionWidth(true, true, true); }},
@@ -120,7 +124,8 @@ TEST_F(Lines, WholeLinesOfTheSelectionOrOfTheCaretLine) {
         {{1, 1}, {0, 3}, false, {0, 1}, {2, 2}},   // ends at a line's start: that line is not taken
         {{1, 3}, {1, 1}, false, {0, 1}, {2, 3}},   // a backward selection
         {{1, 3}, {0, -1}, false, {0, 3}, {2, 3}},  // the caret line
-        {{1, 0}, {1, 2}, true, {0, 2}, {2, 2}},    // a box: the caret's line
+        {{1, 0}, {1, 2}, true, {0, 0}, {2, 2}},    // a box: the lines of its rows
+        {{1, 1}, {0, 3}, true, {0, 1}, {2, 3}},    // its last row counts at column 0 too
     };
     for (const Case& c : cases) {
         Reset(u"ab\ncd\nef\ngh", c.selFrom);
@@ -183,22 +188,35 @@ TEST_F(Lines, UndoAndRedoReplayTheTextAndDropTheSelection) {
 }
 
 // The size is what copying allocates: two bytes a unit, a line end at the
-// text's line-end length, and the terminator.
+// text's line-end length, and the terminator. A search looks for the lines
+// with line feeds, and for a box's rows without a line end after the last.
 TEST_F(Lines, TheSelectedTextOfAStreamAndOfABoxAndTheirSize) {
     // Pixels 8..24 are columns 1..3 on both lines.
-    Set(u"abcd\nefgh");
+    Set(u"abcd\nefgh\nij");
     EXPECT_EQ(model.SelectedText(), u"");
+    EXPECT_EQ(model.SelectedSearchText(), u"");
     EXPECT_EQ(model.SelectedSize(), 0u);
     Select({1, 0}, {3, 1});
     EXPECT_EQ(model.SelectedText(), u"bcd\r\nefg");
+    EXPECT_EQ(model.SelectedTextWithLineFeeds(), u"bcd\nefg");
+    EXPECT_EQ(model.SelectedSearchText(), u"bcd\nefg");
+    EXPECT_EQ(d.GetLineEndType(), LineEndType::CRLF);
     EXPECT_EQ(model.SelectedSize(), (3 + 2 + 3 + 1) * 2u);
     Select({3, 1}, {1, 0});
     EXPECT_EQ(model.SelectedSize(), (3 + 2 + 3 + 1) * 2u);
     Select({1, 0}, {3, 1}, true);
     EXPECT_EQ(model.SelectedText(), u"bc\nfg\n");
+    EXPECT_EQ(model.SelectedTextWithLineFeeds(), u"bc\nfg\n");
+    EXPECT_EQ(model.SelectedSearchText(), u"bc\nfg");
     EXPECT_EQ(model.SelectedSize(), ((2 + 2) * 2 + 1) * 2u);
+    Select({1, 0}, {4, 0}, true);
+    EXPECT_EQ(model.SelectedText(), u"bcd\n");
+    EXPECT_EQ(model.SelectedSearchText(), u"bcd");
+    Select({3, 1}, {4, 2}, true);  // pixels 16..24; the last row is empty: the line feed before it stays
+    EXPECT_EQ(model.SelectedSearchText(), u"g\n");
     Select({2, 1}, {2, 1});
     EXPECT_EQ(model.SelectedSize(), 0u);
+    EXPECT_EQ(model.SelectedSearchText(), u"");
 }
 
 TEST_F(Lines, AConvertedSelectionKeepsWhatFollowsItAndEndsAtItsEnd) {
@@ -236,7 +254,8 @@ TEST_F(Lines, DuplicateLinesInTheSelectionOrTheWholeText) {
         {"the whole text", {0, 0}, {0, -1}, false, u"a\nb\nc\nb", 3, {-1, -1}},
         {"in the selection, a run on its last line left, its end kept", {0, 1}, {1, 5}, false,
          u"a\na\nb\nc\nc\nb", 1, {1, 4}},
-        {"a box: nothing", {0, 0}, {1, 5}, true, u"a\na\nb\nb\nc\nc\nb", 0, {1, 5}},
+        // Its rows' lines with their line ends: the run on its last row is inside.
+        {"a box", {0, 0}, {1, 5}, true, u"a\nb\nc\nb", 3, {0, 3}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -247,6 +266,7 @@ TEST_F(Lines, DuplicateLinesInTheSelectionOrTheWholeText) {
         EXPECT_EQ(Text(), c.after);
         EXPECT_EQ(runs, c.runs);
         EXPECT_EQ(SelEnd(), c.selEnd);
+        EXPECT_FALSE(d.GetDispData().boxSelection);
     }
 }
 

@@ -104,6 +104,13 @@ TEST_F(Search, ReplaceAllAndTheFilterKeepTheSelectionsEnd) {
     EXPECT_EQ(Text(), u"");
     EXPECT_FALSE(model.HasSelection());
 
+    d.Clear();
+    Set(u"a1\nb\na2\nc\na3");
+    model.SelectRange({1, 1}, {0, 4}, true);  // a box: its last row counts at column 0 too
+    ASSERT_EQ(model.FilterMatchingLines(Regex(u"a"), true, true, count), 0);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(Text(), u"a1\nb\nc");
+
     model.SetReadOnly(true);
     EXPECT_EQ(model.ReplaceMatches(Regex(u"a"), u"b", true, false, count), 1);
     EXPECT_EQ(model.FilterMatchingLines(Regex(u"a"), false, true, count), 1);

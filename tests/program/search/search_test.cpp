@@ -306,6 +306,50 @@ TEST_F(Search, OnlyASelectionWithinOneLineSeedsTheSearchText) {
     }
 }
 
+// A box seeds a search with its rows: line feeds between them and none
+// after the last, so that its text is found wherever it stands.
+TEST_F(Search, ABoxSeedsEverySearchWithItsRowsAndNoLineEndAfterTheLast) {
+    const char16_t* text = u"xbcdx\r\nabcdz\r\nqq bcd\r\nend bcd\r\nlast";
+    auto box = [this](int c1, int l1, int c2, int l2) { editor->Model().SelectRange({c1, l1}, {c2, l2}, true); };
+    SetText(text);
+    box(1, 0, 4, 0);
+    Command(ID_SEARCH_REPLACE);
+    CReplaceDlg& replace = dialogs->replace;
+    EXPECT_EQ(ComboText(replace, IDC_SEARCH_TEXT), L"bcd");
+    EXPECT_TRUE(Checked(replace, IDC_RANGE_WHOLE));
+    Type(replace, IDC_REPLACE_TEXT, L"X");
+    Click(replace, IDC_REPLACE_ALL);
+    EXPECT_EQ(Text(), u"xXx|aXz|qq X|end X|last");
+    EXPECT_EQ(StatusText(), L"4件置換しました");
+    replace.ShowWindow(SW_HIDE);
+
+    SetText(text);
+    const CEditDispData& sel = editor->GetEditData()->GetDispData();
+    box(1, 0, 4, 0);
+    Command(ID_SEARCH_SELECTED_NEXT);
+    EXPECT_EQ(view->SearchCondition().pattern, u"bcd");
+    EXPECT_EQ(Selected(), u"bcd");
+    EXPECT_EQ(sel.selStart.line, 1);
+    box(3, 2, 6, 2);
+    Command(ID_SEARCH_SELECTED_PREV);
+    EXPECT_EQ(Selected(), u"bcd");
+    EXPECT_EQ(sel.selStart.line, 1);
+    EXPECT_FALSE(sel.boxSelection);
+
+    // The find and filter dialogs opened on a box of one row; the open
+    // find dialog given a box of two rows.
+    box(1, 0, 4, 0);
+    Command(ID_SEARCH_FILTER);
+    EXPECT_EQ(ComboText(dialogs->filter, IDC_SEARCH_TEXT), L"bcd");
+    dialogs->filter.ShowWindow(SW_HIDE);
+    Command(ID_SEARCH_FIND);
+    EXPECT_EQ(ComboText(dialogs->search, IDC_SEARCH_TEXT), L"bcd");
+    box(1, 0, 4, 1);
+    Command(ID_SEARCH_FIND);
+    EXPECT_EQ(ComboText(dialogs->search, IDC_SEARCH_TEXT), L"bcd\nbcd");
+    dialogs->search.ShowWindow(SW_HIDE);
+}
+
 TEST_F(Search, TheFindDialogShowsASeededPatternWithTheNewestEntrysOptions) {
     SetText(u"word");
     Ini().WriteString(u"SEARCH_TEXT", u"0", u"newest");

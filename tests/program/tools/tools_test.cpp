@@ -138,7 +138,9 @@ protected:
         }
         return t;
     }
-    void Select(int c1, int l1, int c2, int l2) { editor->Model().SelectRange({c1, l1}, {c2, l2}, false); }
+    void Select(int c1, int l1, int c2, int l2, bool box = false) {
+        editor->Model().SelectRange({c1, l1}, {c2, l2}, box);
+    }
     void Caret(int column, int line) {
         editor->Model().ClearSelection(true);
         editor->GetEditData()->SetCaretPos(line, column);
@@ -177,6 +179,7 @@ TEST_F(Tools, GrepStartsSulkiByItsPathWithTheSelectionAndTheFolderRule) {
         int c1, l1, c2, l2;  // the selection; all 0: none
         int folderRule;
         std::wstring arguments;  // after the quoted program and a blank
+        bool box = false;
     } cases[] = {
         {u"abc def", 0, 0, 3, 0, 0, L"\"abc\" "},
         {u"abc def", 0, 0, 7, 0, 1, L"\"abc def\" /d \"" + folder + L"\""},
@@ -185,12 +188,14 @@ TEST_F(Tools, GrepStartsSulkiByItsPathWithTheSelectionAndTheFolderRule) {
         {u"say \"hi\" now", 0, 0, 8, 0, 1, L"/d \"" + folder + L"\""},
         {u"a\r\nb", 0, 0, 1, 1, 0, L""},
         {u"a\"b", 0, 0, 3, 0, 0, L""},
+        // A box of one row is its text, no line end after it.
+        {u"xbcdx\r\nabcdz", 1, 0, 4, 0, 0, L"\"bcd\" ", true},
         {u"nothing selected", 0, 0, 0, 0, 0, L""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments);
         SetText(c.text);
-        if (c.c2 || c.l2) Select(c.c1, c.l1, c.c2, c.l2);
+        if (c.c2 || c.l2) Select(c.c1, c.l1, c.c2, c.l2, c.box);
         editor_.app->Context().settings.searchDirAsCurrentDir = c.folderRule;
         started.clear();
         EXPECT_TRUE(Enabled(ID_SEARCH_GREP));

@@ -282,6 +282,37 @@ TEST(TextOps, CaseAndWidthRefuseABoxSelectionWithAMessage) {
     }
 }
 
+// A box is a selection from its first to its last row: the commands on the
+// selected lines take the whole lines of its rows, the last one too when
+// the box ends at its column 0.
+TEST(TextOps, LineCommandsTakeTheWholeLinesOfABoxsRows) {
+    const struct {
+        UINT id;
+        const char16_t* after;
+    } cases[] = {
+        {ID_EDIT_SORT_ASC, u"a\nb\nb\nd\nz"},
+        {ID_EDIT_SORT_DESC, u"d\nb\nb\na\nz"},
+        {ID_EDIT_REVERSE_LINES, u"a\nd\nb\nb\nz"},
+        {ID_EDIT_DELETE_DUPLICATES, u"b\nd\na\nz"},
+        {ID_EDIT_INSERT_QUOTE, u"> b\n> b\n> d\n> a\nz"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        EditFixture f(u"b\nb\nd\na\nz");
+        f.data.ResetUndo();
+        f.data.GetDispData().boxRequest = 1;
+        f.ctrl.Model().SelectRange({1, 0}, {0, 3}, true);
+        ASSERT_TRUE(f.data.GetDispData().boxSelection);
+        EXPECT_TRUE(Enabled(f, c.id));
+        BoxRecorder boxes;
+        RunCommand(f, c.id);
+        EXPECT_EQ(Narrow(Text(f.data)), Narrow(c.after));
+        EXPECT_TRUE(boxes.seen.empty());
+        f.ctrl.Model().Undo();
+        EXPECT_EQ(Narrow(Text(f.data)), "b\nb\nd\na\nz");
+    }
+}
+
 TEST(TextOps, WidthConversionKeepsTheSelectionOverTheConvertedText) {
     EditFixture f(u"xｶﾞｶﾞy\nz");
     f.data.ResetUndo();
