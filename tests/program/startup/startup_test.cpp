@@ -115,6 +115,13 @@ void WriteIni(const std::wstring& dir, const std::u16string& body) {
     wtest::WriteBytes(dir + L"wendrel.ini", text.data(), text.size() * 2);
 }
 
+// Twenty lines where the list allows fifteen: the list cannot be read.
+void DamageModeList(const std::wstring& dir) {
+    std::string junk;
+    for (int i = 0; i < 20; ++i) junk += "junk line " + std::to_string(i) + "\r\n";
+    wtest::WriteBytes(dir + L"data\\languages_default.txt", junk);
+}
+
 TEST(Startup, ADamagedModeListIsToldByNameAndTheBuiltinModesOpenTheFile) {
     std::wstring list;
     StartedEditor e(L"wendrel_startup_modes_", [&](const std::wstring& dir) {
@@ -142,13 +149,6 @@ std::string StoredEditMode(const std::wstring& dir) {
     if (at == std::string::npos) return "";
     const std::size_t from = at + 10;
     return saved.substr(from, saved.find_first_of("\r\n", from) - from);
-}
-
-// Twenty lines where the list allows fifteen: the list cannot be read.
-void DamageModeList(const std::wstring& dir) {
-    std::string junk;
-    for (int i = 0; i < 20; ++i) junk += "junk line " + std::to_string(i) + "\r\n";
-    wtest::WriteBytes(dir + L"data\\languages_default.txt", junk);
 }
 
 TEST(Startup, ExitWritesTheEditModeThatWasCurrentWhenItBegan) {
