@@ -99,7 +99,8 @@ bool CAcceleratorTable::LoadProfile(const CIniProfile& profile) {
         return true;
     }
     unsigned count = 0;
-    // A count that is no count: the entries are read as far as they go.
+    // A count that is no count: every entry the section holds is read, a
+    // gap in the numbers included.
     const bool counted = ReadNumber(countText, 0x7FFFFFFF, count);
     bool damaged = !counted;
     // A count beyond what a table can hold comes from a damaged file.
@@ -111,7 +112,7 @@ bool CAcceleratorTable::LoadProfile(const CIniProfile& profile) {
         const std::u16string* cmdText = profile.Find(kSection, EntryKey(u"CMD_", i));
         const std::u16string* keyText = profile.Find(kSection, EntryKey(u"KEY_", i));
         const std::u16string* virtText = profile.Find(kSection, EntryKey(u"VIRT_", i));
-        if (!counted && !cmdText && !keyText && !virtText) break;
+        if (!counted && !cmdText && !keyText && !virtText) continue;
         unsigned command = 0, key = 0, fVirt = 0;
         const bool read = ReadNumber(cmdText, 0xFFFF, command) && ReadNumber(keyText, 0xFF, key) &&
                           ReadNumber(virtText, kAllAccelBits, fVirt);

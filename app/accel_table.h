@@ -32,9 +32,10 @@ public:
     const ACCEL& GetAt(int i) const { return entries_[static_cast<size_t>(i)]; }
 
     // ACCELERATOR: a missing ACCEL_CNT (or -1) gives the defaults, 0 none.
-    // False when the section is damaged: a count that is no count (the
-    // entries are then read as far as they go), or an entry below it that
-    // does not read as a command, a key and its modifiers, which is skipped.
+    // False when the section is damaged: a count that is no count (every
+    // entry the section holds is then read, past gaps in the numbers too),
+    // or an entry below the count that does not read as a command, a key
+    // and its modifiers, which is skipped.
     // A damaged section keeps the entries that read, and every key none of
     // them binds gets its default binding.
     bool LoadProfile(const CIniProfile& profile);

@@ -55,6 +55,10 @@ struct CAppContext {
     // Read from the settings store at start-up and written back by the
     // options command, the font commands and at exit.
     CAppSettings settings;
+    // The edit mode current when the main window began to close, or -1:
+    // the files closed on the way out change the current mode, and exit
+    // writes the one the user had.
+    int editModeAtClose = -1;
     // The settings store, where the dialogs keep their histories and
     // choices; the application's (null where a test has none).
     CIniProfile* profile = nullptr;

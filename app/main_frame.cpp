@@ -51,7 +51,8 @@ void SwallowRightClicks(HWND toolbar) {
 }
 
 const wchar_t kDamagedKeysText[] =
-    L"キー割り当ての設定が壊れていました。\n読み取れない割り当ては使いません。使える割り当てが残らないときはデフォルトの設定を使います。";
+    L"キー割り当ての設定が壊れていました。\n読み取れない割り当ては使わず、読み取れた割り当てにないキーにはデフォルトの割り当てを"
+    L"使います。\nこの内容で設定を保存し直します。";
 
 BYTE HeldModifiers(bool async) {
     auto down = [async](int vk) { return ((async ? ::GetAsyncKeyState(vk) : ::GetKeyState(vk)) & 0x8000) != 0; };
@@ -228,6 +229,16 @@ void CMainFrame::SaveWindowPlacement() {
     app->WriteProfileInt(L"WINDOW", L"HEIGHT", r.bottom - r.top);
     app->WriteProfileInt(L"WINDOW", L"ZOOMED", wp.showCmd == SW_SHOWMAXIMIZED ? 1 : 0);
     app->m_pIniProfile->Save();
+}
+
+void CMainFrame::OnClose() {
+    // Closing the files on the way out makes other edit modes current: the
+    // one current now is what exit writes, unless the close is cancelled.
+    CAppContext& context = context_;
+    context.editModeAtClose = context.settings.editMode;
+    CWndLifeWatch watch(this);
+    CFrameWnd::OnClose();
+    if (watch.Alive() && ::IsWindow(m_hWnd)) context.editModeAtClose = -1;
 }
 
 void CMainFrame::OnDestroy() {

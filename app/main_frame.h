@@ -62,6 +62,7 @@ public:
 protected:
     int OnCreate(CREATESTRUCTW* cs) override;
     void OnDestroy() override;
+    void OnClose() override;
     void OnDropFiles(HDROP drop) override;
     void OnInitMenuPopup(HMENU popup, UINT index, BOOL sysMenu) override;
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;

@@ -76,7 +76,8 @@ BOOL CPavinApp::InitInstance() {
     Step("edit modes");
     std::u16string message;
     const std::u16string dataDir = ToU16(programDir + L"data\\");
-    if (!editModes_.LoadEditModeList(dataDir, message)) {
+    const bool modeListRead = editModes_.LoadEditModeList(dataDir, message);
+    if (!modeListRead) {
         // A damaged list costs the user its modes, never the file to edit.
         StartupError(AsWide((message + u"\n組み込みの編集モードで起動します。").c_str()));
         editModes_.ParseEditModeList(dataDir, BuiltinEditModeList(), u"", message);
@@ -91,8 +92,9 @@ BOOL CPavinApp::InitInstance() {
     ReadEditorSettings(*m_pIniProfile, environment, context_.settings);
     context_.openKanjiCode = FileOpenKanjiCodeOf(context_.settings);
     ReadStartupSettings(*m_pIniProfile, context_.settings);
-    if (context_.settings.editMode < 0 || context_.settings.editMode >= editModes_.Count()) context_.settings.editMode = 0;
-    SetEditMode(context_.settings.editMode);
+    startupEditMode_ = ChooseStartupEditMode(context_.settings.editMode, editModes_.Count(), modeListRead,
+                                             CEditModeTable::kMaxModes);
+    SetEditMode(startupEditMode_.mode);
 
     Step("fonts");
     ReadFontSettings(*m_pIniProfile, context_.settings);
@@ -144,7 +146,12 @@ int CPavinApp::ExitInstance() {
         singleInstanceMutex_ = nullptr;
     }
     // The store refuses to write over a file it could not read at start-up.
-    if (started_) SaveExitSettings(context_.settings, *m_pIniProfile);
+    if (started_) {
+        CAppSettings atExit = context_.settings;
+        const int current = context_.editModeAtClose >= 0 ? context_.editModeAtClose : atExit.editMode;
+        atExit.editMode = ExitEditMode(current, startupEditMode_);
+        SaveExitSettings(atExit, *m_pIniProfile);
+    }
     ExitMacro(context_);
     context_.keyMacros.Free();
     ::OleUninitialize();

@@ -80,6 +80,7 @@ private:
     HANDLE singleInstanceMutex_ = nullptr;
     bool started_ = false;  // the settings were taken up; exit may save them
     int loadedMode_ = -1;   // the edit mode whose language is loaded
+    StartupEditMode startupEditMode_;  // EDIT_MODE as start-up took it up
     std::wstring macroDir_; // where the last macro file was chosen
 };
 

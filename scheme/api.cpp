@@ -214,17 +214,16 @@ scheme_cell* scheme_run(scheme_context* ctx, int op) {
 
 namespace {
 
-// Reads and evaluates everything from the port as one run; false when the
-// program reported an error.
-bool run_port(scheme_context* ctx, scheme_cell* port) {
+// Reads and evaluates everything from the port as one run. A Scheme error
+// stops the run; it reaches the host only through the error port.
+void run_port(scheme_context* ctx, scheme_cell* port) {
     scheme_cell* saved_in = ctx->inport;
     scheme_root r1(ctx, saved_in);
     scheme_root r2(ctx, port);
     ctx->args = cons(ctx, port, ctx->NIL);
-    bool ok = scheme_run_nested(ctx, OP_READ_EVAL);
+    scheme_run_nested(ctx, OP_READ_EVAL);
     ctx->args = ctx->NIL;
     ctx->inport = saved_in;
-    return ok;
 }
 
 }  // namespace
@@ -232,27 +231,27 @@ bool run_port(scheme_context* ctx, scheme_cell* port) {
 scheme_cell* scheme_eval_string(scheme_context* ctx, const char16_t* source) {
     return trapped(ctx, ctx->F, [&] {
         scheme_cell* port = mk_string_input_port(ctx, source);
-        bool ok = run_port(ctx, port);
+        run_port(ctx, port);
         scheme_port(port)->flags |= SCHEME_PORT_CLOSED;
-        return ok ? ctx->value : ctx->F;
+        return ctx->value;
     });
 }
 
 int scheme_load_file(scheme_context* ctx, const char16_t* path) {
     return trapped(ctx, 1, [&] {
-        // a failure leaves "<prefix><path>" in the error text for the host
-        auto fail = [&](const char* prefix) {
+        scheme_cell* port = scheme_open_input_file(ctx, path);
+        if (!port) {
+            // the host reads why in the error text
+            const char prefix[] = "fatal error: file cannot open ";
             std::size_t n = 0;
             for (const char* p = prefix; *p; ++p) ctx->error_text[n++] = static_cast<unsigned char>(*p);
             for (const char16_t* p = path; *p && n + 1 < SCHEME_ERROR_TEXT; ++p) ctx->error_text[n++] = *p;
             ctx->error_text[n] = 0;
             return 1;
-        };
-        scheme_cell* port = scheme_open_input_file(ctx, path);
-        if (!port) return fail("fatal error: file cannot open ");
-        bool ok = run_port(ctx, port);
+        }
+        run_port(ctx, port);
         scheme_port_close(ctx, port);
-        return ok ? 0 : fail("load stopped by an error: ");
+        return 0;
     });
 }
 

@@ -371,6 +371,10 @@ scheme_context* scheme_create(const scheme_host* host = nullptr);
 void scheme_destroy(scheme_context* ctx);
 int scheme_register_function(scheme_context* ctx, const char16_t* name, scheme_callback_fn fn, int min_args,
                              int max_args, const char16_t* letters);
+// Scheme errors never reach the host as return values, only through the
+// error port: eval_string returns the value register after the run (#f
+// after a fatal error); load_file returns 0 when the file was read, 1 when
+// it did not open (the error text says so) or after a fatal error.
 scheme_cell* scheme_eval_string(scheme_context* ctx, const char16_t* source);
 int scheme_load_file(scheme_context* ctx, const char16_t* path);
 scheme_cell* scheme_call_procedure(scheme_context* ctx, scheme_cell* proc);

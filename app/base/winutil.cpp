@@ -173,7 +173,8 @@ bool ExecBrowser(const wchar_t* browser, const wchar_t* target) {
     // A setting that names no program would otherwise fail with no word of
     // why, or start whatever a search for a bare name finds.
     if (!IsFileExist(application.c_str())) {
-        const std::wstring text = L"ブラウザのプログラムが見つかりません。\n" + application +
+        const std::wstring text = L"ブラウザのプログラムが見つかりません。\n" +
+                                  ToWide(PathForMessage(command.application)) +
                                   L"\nツール→オプション→設定タブで，ブラウザの設定を確認してください。";
         ShowMessageBox(nullptr, text.c_str(), L"Error", MB_OK | MB_ICONWARNING);
         return false;
@@ -183,7 +184,8 @@ bool ExecBrowser(const wchar_t* browser, const wchar_t* target) {
     // the name early: such a name is refused rather than passed changed.
     const std::wstring name(OrEmpty(target));
     if (IsBatchProgram(command.application) && name.find_first_of(L"%\"") != std::wstring::npos) {
-        const std::wstring text = L"ブラウザがバッチファイルのため、「%」や「\"」を含む名前は渡せません。\n" + name +
+        const std::wstring text = L"ブラウザがバッチファイルのため、「%」や「\"」を含む名前は渡せません。\n" +
+                                  ToWide(PathForMessage(ToU16(name))) +
                                   L"\nファイル名を変えるか、ツール→オプション→設定タブでブラウザのプログラムを直接指定してください。";
         ShowMessageBox(nullptr, text.c_str(), L"Error", MB_OK | MB_ICONWARNING);
         return false;

@@ -86,7 +86,7 @@ bool CMacroHost::LoadStartupScript(const std::u16string& path) {
     if (!ctx_->host.file_exists || !ctx_->host.file_exists(ctx_->host.user, path.c_str())) return true;
     // A Scheme error stops the script (its text is in the error port) and
     // start-up goes on; a file that does not open or a fatal error ends it.
-    if (scheme_load_file(ctx_, path.c_str()) != 0 && !errorFlag) return false;
+    if (scheme_load_file(ctx_, path.c_str()) != 0) return false;
     if (errorFlag) {
         ui_.ShowBox(errorText, u"scheme error", MacroBoxIcon::Warning);
         // Shown once: the next script's report holds only its own errors.

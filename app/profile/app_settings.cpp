@@ -185,6 +185,17 @@ void ReadStartupSettings(const CIniProfile& profile, CAppSettings& settings) {
     ClampSettings(settings);
 }
 
+StartupEditMode ChooseStartupEditMode(int stored, int modeCount, bool listRead, int maxModes) {
+    StartupEditMode start;
+    if (stored >= 0 && stored < modeCount) start.mode = stored;
+    else if (!listRead && stored >= 0 && stored < maxModes) start.kept = stored;
+    return start;
+}
+
+int ExitEditMode(int current, const StartupEditMode& start) {
+    return start.kept >= 0 && current == start.mode ? start.kept : current;
+}
+
 void ReadFontSettings(const CIniProfile& profile, CAppSettings& settings) {
     CAppSettings defaults;
     defaults.fontFaceName = profile.GetString(u"FONT", u"FACENAME", defaults.fontFaceName);

@@ -132,6 +132,18 @@ CAppSettings DefaultSettings(const SettingsEnvironment& env);
 void ReadEditorSettings(const CIniProfile& profile, const SettingsEnvironment& env, CAppSettings& settings);
 // LINE_MODE and EDIT_MODE, read by start-up after the edit modes are loaded.
 void ReadStartupSettings(const CIniProfile& profile, CAppSettings& settings);
+// The edit mode a start takes up from EDIT_MODE: the stored one when the
+// list in use holds it, else the first. When the list could not be read the
+// editor runs on the built-in modes; a stored mode only they lack (one a
+// list of maxModes may hold) is kept, so that exit writes it back while the
+// first mode stands in for it.
+struct StartupEditMode {
+    int mode = 0;
+    int kept = -1;  // -1: nothing kept
+};
+StartupEditMode ChooseStartupEditMode(int stored, int modeCount, bool listRead, int maxModes);
+// The EDIT_MODE exit writes, from the mode current when exit began.
+int ExitEditMode(int current, const StartupEditMode& start);
 // FONT and TAB_FONT.
 void ReadFontSettings(const CIniProfile& profile, CAppSettings& settings);
 

@@ -69,7 +69,7 @@ bool CEditModeTable::ParseEditModeList(std::u16string_view settingsDir, const st
     m_settingsDir.assign(settingsDir);
     if (lines.size() > std::size_t(kMaxModes)) {
         message = u"設定可能な編集モードの最大数を超えています";
-        if (!listName.empty()) message += u"(" + std::u16string(listName) + u")";
+        if (!listName.empty()) message += u"(" + PathForMessage(listName) + u")";
         return false;
     }
     for (const auto& line : lines) {
@@ -83,7 +83,12 @@ bool CEditModeTable::ParseEditModeList(std::u16string_view settingsDir, const st
         }
         if (bad) {
             m_entries.clear();
-            message = u"言語設定ファイルの書式が不正です(行：" + Number(line.number) + u")";
+            // The line of which file: the user mends languages.txt or its default.
+            if (listName.empty())
+                message = u"言語設定ファイルの書式が不正です(行：" + Number(line.number) + u")";
+            else
+                message = u"言語設定ファイルの書式が不正です\n(ファイル名：" + PathForMessage(listName) + u", 行：" +
+                          Number(line.number) + u")";
             return false;
         }
         if (entry.language[0] != u'<') entry.language = JoinPath(settingsDir, entry.language);

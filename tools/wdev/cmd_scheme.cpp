@@ -22,6 +22,7 @@ namespace {
 
 struct RunState {
     bool error = false;
+    bool scheme_error = false;  // the error port was written to
 };
 
 // Why path can't be read as a file ("" when it can): opening checks the
@@ -116,7 +117,8 @@ void write_out(scheme_context* ctx, const char16_t* text) {
 }
 
 void write_err(scheme_context* ctx, const char16_t* text) {
-    static_cast<RunState*>(ctx->host_data)->error = true;
+    RunState& state = *static_cast<RunState*>(ctx->host_data);
+    state.error = state.scheme_error = true;
     std::string s = Utf16ToUtf8(text);
     std::fwrite(s.data(), 1, s.size(), stderr);
 }
@@ -170,10 +172,14 @@ int run_scheme(const wdev::Args& args) {
                 state.error = true;
                 continue;
             }
+            state.scheme_error = false;
             if (scheme_load_file(ctx, path.c_str()) != 0) {
                 std::string msg = Utf16ToUtf8(ctx->error_text);
                 std::fprintf(stderr, "%s\n", msg.c_str());
                 state.error = true;
+            } else if (state.scheme_error) {
+                // the error stopped the file's run; the next file still runs
+                std::fprintf(stderr, "load stopped by an error: %s\n", file.c_str());
             }
         }
     }

@@ -181,6 +181,28 @@ TEST(AccelTable, ADamagedSectionKeepsItsGoodEntryAndEveryOtherKeyItsDefault) {
     }
 }
 
+TEST(AccelTable, ACountThatIsNoCountReadsEveryEntryPastAGap) {
+    // Entry 0002 is missing: Ctrl+Q and F12 of the entries after it are the
+    // user's own, and stay through a write and a read back.
+    CIniProfile profile;
+    WriteSection(profile, u"abc",
+                 {{u"57603", u"83", u"11"}, {u"32771", u"65", u"11"}, {u"", u"", u""}, {u"57665", u"81", u"11"},
+                  {u"33459", u"123", u"3"}});
+    for (const char16_t* key : {u"CMD_0002", u"KEY_0002", u"VIRT_0002"}) profile.Erase(u"ACCELERATOR", key);
+    CAcceleratorTable table;
+    EXPECT_FALSE(table.LoadProfile(profile));
+    EXPECT_EQ(table.FindKey('Q', kAccelBase | kAccelCtrl), 57665);
+    EXPECT_EQ(table.FindKey(VK_F12, kAccelBase), 33459);
+    EXPECT_EQ(table.FindKey('S', kAccelBase | kAccelCtrl), 57603);
+    EXPECT_EQ(table.FindKey(VK_LEFT, kAccelBase), 32906);  // a key none binds: its default
+    table.StoreProfile(profile);
+    CAcceleratorTable back;
+    EXPECT_TRUE(back.LoadProfile(profile));
+    EXPECT_EQ(back.FindKey('Q', kAccelBase | kAccelCtrl), 57665);
+    EXPECT_EQ(back.FindKey(VK_F12, kAccelBase), 33459);
+    EXPECT_EQ(back.GetCount(), table.GetCount());
+}
+
 TEST(AccelTable, StoredTableReadsBackAndAShorterOneHidesTheRest) {
     CIniProfile profile;
     CAcceleratorTable table;

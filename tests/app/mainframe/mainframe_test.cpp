@@ -256,7 +256,10 @@ TEST(MainFrame, ADamagedKeySectionIsToldOnceAndTheDefaultsTakeOver) {
     TestFrame* frame = MakeFrame(context);
     frame->LoadKeyBindings(ini);
     ASSERT_EQ(told.size(), 1u);
-    EXPECT_EQ(told[0].rfind(L"キー割り当ての設定が壊れていました。", 0), 0u) << told[0];
+    // The box says what happened: the unreadable entries went, every key
+    // no readable entry binds has its default, and the file is rewritten.
+    EXPECT_EQ(told[0], L"キー割り当ての設定が壊れていました。\n読み取れない割り当ては使わず、読み取れた割り当てにないキーには"
+                       L"デフォルトの割り当てを使います。\nこの内容で設定を保存し直します。");
     EXPECT_EQ(frame->GetAccelTable().FindKey(VK_LEFT, kAccelBase), 32906);
     // The bindings in use took the damage's place: the next start says nothing.
     EXPECT_EQ(ini.GetInt(u"ACCELERATOR", u"ACCEL_CNT", 0), 73);

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "framework/seams.h"
+#include "framework/wide.h"
+#include "util/pathutil.h"
 
 namespace {
 
@@ -177,6 +179,28 @@ TEST_F(WinUtil, BrowserStartsByItsQuotedPathAndReportsAMissingProgramOrAFailure)
                                     L"\nツール→オプション→設定タブで，ブラウザの設定を確認してください。");
     }
     EXPECT_EQ(rec.processes.size(), 2u);
+}
+
+TEST_F(WinUtil, BrowserBoxesShortenTheirPathsAsEveryMessageDoes) {
+    const std::wstring missing =
+        L"C:\\Program Files\\a browser with a rather long folder name\\and a longer one below it\\bin\\web.exe";
+    const std::wstring batch = root_ + L"\\browse.bat";
+    Touch(batch);
+    const std::wstring page =
+        L"C:\\Users\\someone\\Documents\\pages of a project with a long name\\drafts for review\\100%.html";
+    struct Case {
+        const wchar_t *browser, *target;
+        std::wstring named;  // the path the box names
+    } cases[] = {{missing.c_str(), L"x", missing}, {batch.c_str(), page.c_str(), page}};
+    for (const Case& c : cases) {
+        rec.boxes.clear();
+        EXPECT_FALSE(ExecBrowser(c.browser, c.target));
+        ASSERT_EQ(rec.boxes.size(), 1u);
+        const std::wstring shown = ToWide(PathForMessage(ToU16(c.named)));
+        ASSERT_LT(shown.size(), c.named.size());
+        EXPECT_NE(rec.boxes[0].find(L"\n" + shown + L"\n"), std::wstring::npos) << rec.boxes[0];
+    }
+    EXPECT_TRUE(rec.processes.empty());
 }
 
 TEST_F(WinUtil, OpenUrlStartsTheBrowserWhenNoServiceAnswers) {

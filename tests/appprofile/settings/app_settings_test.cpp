@@ -295,4 +295,30 @@ TEST(AppSettings, TheWrapModeIsReadByStartUpNotWithTheEditorSettings) {
     EXPECT_EQ(settings.lineMode, 2);
 }
 
+TEST(AppSettings, TheEditModeAStartTakesUpAndTheOneExitWrites) {
+    // Six built-in modes stand in for a list that could not be read; a list
+    // holds 15 modes at most.
+    struct Case {
+        const char* name;
+        int stored, count;
+        bool listRead;
+        int start, atExit, written;
+    } cases[] = {
+        {"a mode of the list", 3, 9, true, 3, 3, 3},
+        {"changed during the run", 3, 9, true, 3, 5, 5},
+        {"beyond a list that was read: the first", 7, 6, true, 0, 0, 0},
+        {"beyond the built-in modes of an unread list: kept", 7, 6, false, 0, 0, 7},
+        {"kept until another mode is current", 7, 6, false, 0, 2, 2},
+        {"in the built-in modes of an unread list", 3, 6, false, 3, 3, 3},
+        {"beyond every list: the first", 15, 6, false, 0, 0, 0},
+        {"negative: the first", -1, 6, false, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const StartupEditMode start = ChooseStartupEditMode(c.stored, c.count, c.listRead, 15);
+        EXPECT_EQ(start.mode, c.start);
+        EXPECT_EQ(ExitEditMode(c.atExit, start), c.written);
+    }
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "app/main_frame.h"
 #include "app/pavin_doc.h"
+#include "app/resource.h"
 #include "program/pavin_app.h"
 #include "editctrl/edit_ctrl.h"
 #include "framework/seams.h"
@@ -20,6 +21,8 @@
 #include "tests/framework/window_test_support.h"
 #include "tests/support/editor_program.h"
 #include "tests/support/test_files.h"
+#include "tests/support/wait_until.h"
+#include "util/pathutil.h"
 #include "view/pavin_view.h"
 
 namespace {
@@ -83,11 +86,16 @@ struct StartedEditor {
     std::vector<std::wstring> boxes;
     bool started = false;
 
-    StartedEditor(const wchar_t* name, const std::function<void(const std::wstring& dir)>& prepare) {
+    // file: the one file named on the command line, written there; empty
+    // starts untitled.
+    StartedEditor(const wchar_t* name, const std::function<void(const std::wstring& dir)>& prepare,
+                  const std::wstring& file = L"memo.txt") {
         dir = wtest::MakeProgramFolder(name);
-        wtest::WriteBytes(dir + L"memo.txt", "first line\r\nsecond");
+        if (!file.empty()) {
+            wtest::WriteBytes(dir + file, "first line\r\nsecond");
+            commandLine = wtest::QuotedPath(dir + file);
+        }
         prepare(dir);
-        commandLine = wtest::QuotedPath(dir + L"memo.txt");
         SetMessageBoxHandler([this](const MessageBoxRequest& r) {
             boxes.push_back(r.text);
             EXPECT_EQ(r.caption, L"Error");
@@ -107,17 +115,23 @@ void WriteIni(const std::wstring& dir, const std::u16string& body) {
     wtest::WriteBytes(dir + L"wendrel.ini", text.data(), text.size() * 2);
 }
 
+// Twenty lines where the list allows fifteen: the list cannot be read.
+void DamageModeList(const std::wstring& dir) {
+    std::string junk;
+    for (int i = 0; i < 20; ++i) junk += "junk line " + std::to_string(i) + "\r\n";
+    wtest::WriteBytes(dir + L"data\\languages_default.txt", junk);
+}
+
 TEST(Startup, ADamagedModeListIsToldByNameAndTheBuiltinModesOpenTheFile) {
     std::wstring list;
     StartedEditor e(L"wendrel_startup_modes_", [&](const std::wstring& dir) {
         list = dir + L"data\\languages_default.txt";
-        std::string junk;
-        for (int i = 0; i < 20; ++i) junk += "junk line " + std::to_string(i) + "\r\n";
-        wtest::WriteBytes(list, junk);
+        DamageModeList(dir);
     });
     ASSERT_TRUE(e.started);
     ASSERT_EQ(e.boxes.size(), 1u);
-    EXPECT_EQ(e.boxes[0], L"設定可能な編集モードの最大数を超えています(" + list + L")\n組み込みの編集モードで起動します。");
+    EXPECT_EQ(e.boxes[0], L"設定可能な編集モードの最大数を超えています(" + ToWide(PathForMessage(ToU16(list))) +
+                              L")\n組み込みの編集モードで起動します。");
     const CEditModeTable* modes = e.app.Context().editModeTable;
     ASSERT_NE(modes, nullptr);
     ASSERT_EQ(modes->Count(), 6);
@@ -126,6 +140,56 @@ TEST(Startup, ADamagedModeListIsToldByNameAndTheBuiltinModesOpenTheFile) {
     ASSERT_NE(windows.editor, nullptr);
     ASSERT_EQ(windows.editor->GetEditData()->GetLineCount(), 2);
     EXPECT_EQ(std::u16string(windows.editor->GetEditData()->GetLineText(0)), u"first line");
+}
+
+// What exit leaves in wendrel.ini under [APPLICATION] EDIT_MODE; "" when nothing.
+std::string StoredEditMode(const std::wstring& dir) {
+    const std::string saved = wtest::AsciiOfUtf16(wtest::ReadBytes(dir + L"wendrel.ini"));
+    const std::size_t at = saved.find("EDIT_MODE=");
+    if (at == std::string::npos) return "";
+    const std::size_t from = at + 10;
+    return saved.substr(from, saved.find_first_of("\r\n", from) - from);
+}
+
+TEST(Startup, ExitWritesTheEditModeThatWasCurrentWhenItBegan) {
+    struct Case {
+        const char* name;
+        const wchar_t* file;  // named on the command line; empty: untitled
+        const char16_t* ini;
+        bool damageList;
+        int chosen;  // a mode the user picks during the run, or -1
+        int current;  // the mode current when exit begins
+        const char* written;
+    } cases[] = {
+        {"untitled", L"", u"[APPLICATION]\nEDIT_MODE=3\n", false, -1, 3, "3"},
+        {"a file open in its own mode", L"memo.cpp", u"[APPLICATION]\nEDIT_MODE=3\n", false, -1, 2, "2"},
+        {"a mode chosen during the run", L"", u"[APPLICATION]\nEDIT_MODE=3\n", false, 4, 4, "4"},
+        // The built-in modes stand in for a list that cannot be read: the
+        // user's mode 7 they lack is kept.
+        {"a damaged mode list", L"", u"[APPLICATION]\nEDIT_MODE=7\n", true, -1, 0, "7"},
+        {"beyond a list that was read", L"", u"[APPLICATION]\nEDIT_MODE=7\n", false, -1, 0, "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::wstring dir;
+        {
+            StartedEditor e(L"wendrel_startup_exit_mode_", [&](const std::wstring& d) {
+                WriteIni(d, c.ini);
+                if (c.damageList) DamageModeList(d);
+            }, c.file);
+            dir = e.dir;
+            ASSERT_TRUE(e.started);
+            EXPECT_EQ(e.boxes.size(), c.damageList ? 1u : 0u);
+            const wtest::EditorWindows windows = wtest::WindowsOf(e.app);
+            ASSERT_NE(windows.frame, nullptr);
+            if (c.chosen >= 0) windows.frame->RouteCmdMsg(ID_EDIT_MODE_FIRST + static_cast<UINT>(c.chosen), nullptr);
+            EXPECT_EQ(e.app.Context().settings.editMode, c.current);
+            // ファイル > 終了: the frame closes every file on its way out.
+            windows.frame->RouteCmdMsg(ID_APP_EXIT, nullptr);
+            EXPECT_TRUE(wtest::WaitUntil([&] { return e.app.m_pMainWnd == nullptr; }));
+        }
+        EXPECT_EQ(StoredEditMode(dir), c.written);
+    }
 }
 
 TEST(Startup, SavedSizesThatLeaveNoRoomStillShowLinesOfText) {

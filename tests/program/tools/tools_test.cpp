@@ -27,6 +27,7 @@
 #include "tests/support/editor_program.h"
 #include "tests/support/test_files.h"
 #include "tests/support/wait_until.h"
+#include "util/pathutil.h"
 #include "view/color_resource.h"
 #include "view/pavin_view.h"
 #include "view/select_color_dlg.h"
@@ -263,7 +264,7 @@ TEST_F(Tools, ABatchFileBrowserGetsThePageOrARefusalButNeverAnExpandedName) {
         } else {
             ASSERT_EQ(boxes.size(), 1u);
             EXPECT_NE(boxes[0].text.find(L"バッチファイル"), std::wstring::npos);
-            EXPECT_NE(boxes[0].text.find(page), std::wstring::npos);
+            EXPECT_NE(boxes[0].text.find(ToWide(PathForMessage(ToU16(page)))), std::wstring::npos);
             EXPECT_EQ(::GetFileAttributesW(record.c_str()), INVALID_FILE_ATTRIBUTES) << "started all the same";
         }
         ::SetEnvironmentVariableW(kRecordVariable, nullptr);

@@ -141,9 +141,13 @@ TEST(Embedding, OutputAndErrorsReachThePortWriters) {
     ASSERT_TRUE(scheme_is(v, SCHEME_INTEGER));
     EXPECT_EQ(v->ival, 6);
     EXPECT_EQ(Capture::out, u"\u3042");
-    // an error is reported to the error port, and the call reports failure
-    EXPECT_EQ(scheme_eval_string(ctx, u"(car 1)"), ctx->F);
+    // an error reaches the host only through the error port: the call
+    // returns the value register as the error left it, not a failure value
+    v = scheme_eval_string(ctx, u"(define y 7) (car 1) (define z 8)");
     EXPECT_EQ(Capture::err, u"Error: car: pair required: 1 \n");
+    EXPECT_EQ(v, ctx->value);
+    EXPECT_NE(v, ctx->F);
+    EXPECT_EQ(u8(scheme_to_string(ctx, scheme_eval_string(ctx, u"(cons y (symbol-bound? 'z))"))), "(7 . #f)");
     // the standard ports stay open
     Capture::err.clear();
     scheme_eval_string(ctx, u"(close-output-port (current-output-port))");
@@ -154,14 +158,14 @@ TEST(Embedding, OutputAndErrorsReachThePortWriters) {
     scheme_destroy(nullptr);
 }
 
-TEST(Embedding, LoadFileReportsFailure) {
+TEST(Embedding, LoadFileFailsOnlyWhenTheFileDoesNotOpen) {
     Interp in;
     in.host.files[u"ok.scm"] = "(define a 1)";
     in.host.files[u"bad.scm"] = "(define b 1) (car '()) (define c 1)";
     EXPECT_EQ(scheme_load_file(in.ctx, u"ok.scm"), 0);
-    EXPECT_EQ(scheme_load_file(in.ctx, u"bad.scm"), 1);
+    // the file was read: its error stops it and reaches only the error port
+    EXPECT_EQ(scheme_load_file(in.ctx, u"bad.scm"), 0);
     EXPECT_EQ(u8(in.host.err), "Error: car: pair required: () \n");
-    EXPECT_EQ(u8(in.ctx->error_text), "load stopped by an error: bad.scm");
     EXPECT_EQ(in.run("(list a b (symbol-bound? 'c))"), "(1 1 #f)");
     EXPECT_EQ(scheme_load_file(in.ctx, u"none.scm"), 1);
     EXPECT_EQ(u8(in.ctx->error_text), "fatal error: file cannot open none.scm");

@@ -2,6 +2,7 @@
 #include "editctrl/syntax/syntax_files.h"
 
 #include "tests/syntax/narrow.h"
+#include "util/pathutil.h"
 
 #include <gtest/gtest.h>
 
@@ -62,20 +63,30 @@ TEST(EditModeList, ParsedLines) {
     EXPECT_EQ(table.Entry(1).patterns, u"*.q;*.qq");
 }
 
-TEST(EditModeList, Failures) {
+// A list too deep for a message box to show its path whole.
+const std::u16string kLongList =
+    u"C:\\Users\\someone\\Documents\\settings of every program I use\\editors and their tools\\wendrel\\data\\"
+    u"languages.txt";
+
+TEST(EditModeList, FailuresNameTheListShortened) {
+    const std::u16string shown = PathForMessage(kLongList);
+    ASSERT_LT(shown.size(), kLongList.size());
     struct Case {
         std::vector<EditModeListLine> lines;
+        std::u16string listName;
         std::u16string message;
     } cases[] = {
-        {{{1, u"Text,Txt,<text>,*.txt"}, {4, u"Text,Txt,<text>"}}, u"言語設定ファイルの書式が不正です(行：4)"},
-        {{{7, u",Txt,<text>,*.txt"}}, u"言語設定ファイルの書式が不正です(行：7)"},
-        {{{2, u"Text,Txt,,*.txt"}}, u"言語設定ファイルの書式が不正です(行：2)"},
-        {{}, u"言語設定ファイルに設定がありません(list.txt)"},
+        {{{1, u"Text,Txt,<text>,*.txt"}, {4, u"Text,Txt,<text>"}},
+         kLongList,
+         u"言語設定ファイルの書式が不正です\n(ファイル名：" + shown + u", 行：4)"},
+        {{{7, u",Txt,<text>,*.txt"}}, u"list.txt", u"言語設定ファイルの書式が不正です\n(ファイル名：list.txt, 行：7)"},
+        {{{2, u"Text,Txt,,*.txt"}}, u"", u"言語設定ファイルの書式が不正です(行：2)"},  // lines of no file
+        {{}, kLongList, u"言語設定ファイルに設定がありません(" + shown + u")"},
     };
     for (const auto& c : cases) {
         CEditModeTable table;
         std::u16string message;
-        EXPECT_FALSE(table.ParseEditModeList(kDir, c.lines, u"list.txt", message));
+        EXPECT_FALSE(table.ParseEditModeList(kDir, c.lines, c.listName, message));
         EXPECT_EQ(Narrow(message), Narrow(c.message));
         EXPECT_EQ(table.Count(), 0);  // a failed load leaves no table
     }
@@ -96,8 +107,8 @@ TEST(EditModeList, FifteenModesAtMost) {
     EXPECT_EQ(table.Count(), 15);
     lines.push_back({16, u"M16,M,<text>,*.x"});
     // The message names the list, so the user knows which file to mend.
-    EXPECT_FALSE(table.ParseEditModeList(kDir, lines, u"C:\\w\\data\\languages.txt", message));
-    EXPECT_EQ(Narrow(message), "設定可能な編集モードの最大数を超えています(C:\\w\\data\\languages.txt)");
+    EXPECT_FALSE(table.ParseEditModeList(kDir, lines, kLongList, message));
+    EXPECT_EQ(Narrow(message), Narrow(u"設定可能な編集モードの最大数を超えています(" + PathForMessage(kLongList) + u")"));
     EXPECT_EQ(table.Count(), 0);
 }
 

@@ -62,7 +62,8 @@ TEST(EditModeListFiles, BadListNamesTheFileLine) {
     CEditModeTable table;
     std::u16string message;
     EXPECT_FALSE(table.LoadEditModeList(Data("badlist"), message));
-    EXPECT_EQ(Narrow(message), "言語設定ファイルの書式が不正です(行：4)");
+    EXPECT_EQ(Narrow(message), Narrow(u"言語設定ファイルの書式が不正です\n(ファイル名：" +
+                                      PathForMessage(JoinPath(Data("badlist"), u"languages.txt")) + u", 行：4)"));
     EXPECT_EQ(table.Count(), 0);
 }
 

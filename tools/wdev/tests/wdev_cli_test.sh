@@ -27,6 +27,13 @@ printf 'ok\x81' > "$dir/cut.txt"
 "$wdev" convert "$dir/cut.txt" "$dir/out2.txt" --from 1 --to 1 --eol 1 2> "$dir/err"
 expect "undecodable bytes exit 3" 3 $? "$dir/err" "1 bytes of .* could not be decoded"
 
+printf '(display "a") (car 1) (display "b")' > "$dir/bad.scm"
+printf '(display "c")' > "$dir/good.scm"
+"$wdev" scheme "$dir/bad.scm" "$dir/good.scm" > "$dir/out" 2> "$dir/err"
+expect "a script's error exits 1 and names the script" 1 $? "$dir/err" "^load stopped by an error: $dir/bad.scm$"
+[[ $(cat "$dir/out") == ac ]] || { echo "FAIL the error did not stop only its own script: $(cat "$dir/out")"; failed=1; }
+grep -q '^Error: car: pair required: 1 $' "$dir/err" || { echo "FAIL the error's text:"; cat "$dir/err"; failed=1; }
+
 mkfifo "$dir/pipe"
 for cmd in detect scheme; do
     timeout 10 "$wdev" $cmd "$dir/pipe" > /dev/null 2> "$dir/err"
