@@ -322,8 +322,6 @@ std::u16string InPlaceSaveCopyPath(const std::u16string& path) {
     return folder + u"~wdsave-" + std::u16string(hex, hex + 16) + u".tmp";
 }
 
-bool CutSaveCopyInUse(const std::u16string& copy) { return HeldByASave(copy); }
-
 std::u16string TakeCutSaveCopy(const std::u16string& path) {
     const std::u16string copy = InPlaceSaveCopyPath(path);
     if (!IsPlainFile(copy) || HeldByASave(copy)) return {};

@@ -56,7 +56,7 @@ struct InPlaceSaveCopies {
 // is removed on success and after a failure that left the target as it
 // was; it stays only when a failure came after the target was changed
 // (copies->whole then names it). While the save runs the copy is held open
-// so that others see it in use (CutSaveCopyInUse). A copy still under that
+// so that others see it in use. A copy still under that
 // name from an earlier cut save is moved aside (copies->setAside); one in
 // use by another save fails this save with EACCES.
 int SaveInPlace(const std::u16string& temp, const std::u16string& name, const SaveTarget& target,
@@ -76,9 +76,6 @@ std::u16string InPlaceSaveCopyPath(const std::u16string& path);
 // The names copies are moved to end in ".tmp.<number>", which no file's
 // copy can have.
 std::u16string TakeCutSaveCopy(const std::u16string& path);
-
-// True while an in-place save holds the copy open.
-bool CutSaveCopyInUse(const std::u16string& copy);
 
 // For tests: called after each block an in-place save has written over its
 // target (the tail that takes the room first, then the rest) with the bytes
