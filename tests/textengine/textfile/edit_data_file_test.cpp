@@ -615,6 +615,8 @@ TEST(EditDataFile, SaveThroughALinkWritesWhatItNames) {
         EXPECT_EQ(e.path().filename().string().find("~wdsave"), std::string::npos) << "left behind: " << e.path();
 }
 
+bool StopAfterTheFirstBlock(long long, long long) { return false; }
+
 // A file with a second name, of old text larger than one block of the
 // in-place write, and the new text a save puts into it.
 struct LinkedFile {
@@ -637,6 +639,15 @@ struct LinkedFile {
         d.InsertText(newText.c_str(), 1);
         return d.Save(U16(file).c_str(), KanjiCode::SJIS, LineEndType::LF, error, nullptr, copies);
     }
+    // A save failed after the first block it wrote over the file: its error
+    // (0 when it went through).
+    int SaveStoppedAfterTheFirstBlock(InPlaceSaveCopies* copies) {
+        const InPlaceWriteProbe before = SetInPlaceWriteProbe(StopAfterTheFirstBlock);
+        int error = 0;
+        const bool saved = Save(&error, copies);
+        SetInPlaceWriteProbe(before);
+        return saved ? 0 : error;
+    }
     // What a save cut after its first block leaves in the file.
     std::string CutBytes() const {
         const size_t block = 1 << 20;
@@ -649,8 +660,6 @@ struct LinkedFile {
         return names;
     }
 };
-
-bool StopAfterTheFirstBlock(long long, long long) { return false; }
 
 // The state a cut in-place save leaves, and its copy found and kept at the
 // next open; asserted alike after a stop and after a kill.
@@ -673,12 +682,8 @@ TEST(EditDataFile, AnInPlaceSaveStoppedHalfWayLeavesTheWholeTextFoundFromTheFile
     LinkedFile f("save_in_place_stopped");
     // Nothing cut: nothing found, nothing left.
     EXPECT_EQ(TakeCutSaveCopy(U16(f.file)), u"");
-    const InPlaceWriteProbe before = SetInPlaceWriteProbe(StopAfterTheFirstBlock);
-    int error = 0;
     InPlaceSaveCopies copies;
-    EXPECT_FALSE(f.Save(&error, &copies));
-    SetInPlaceWriteProbe(before);
-    EXPECT_EQ(error, EINTR);
+    EXPECT_EQ(f.SaveStoppedAfterTheFirstBlock(&copies), EINTR);
     // The failure names the copy that holds the whole text.
     EXPECT_EQ(copies.whole, U16(f.dir / "~wdsave.linked.txt.tmp"));
     EXPECT_EQ(copies.setAside, u"");
@@ -688,6 +693,7 @@ TEST(EditDataFile, AnInPlaceSaveStoppedHalfWayLeavesTheWholeTextFoundFromTheFile
     // found) is kept under a name of its own, which the save tells, and
     // the save goes through.
     { std::ofstream(f.dir / "~wdsave.linked.txt.tmp", std::ios::binary) << "an older whole text"; }
+    int error = 0;
     ASSERT_TRUE(f.Save(&error, &copies)) << error;
     EXPECT_EQ(copies.setAside, U16(f.dir / "~wdsave.linked.txt.tmp.2"));
     EXPECT_EQ(copies.whole, u"");
@@ -703,18 +709,15 @@ TEST(EditDataFile, AnInPlaceSaveThatCannotHaveTheRoomToGrowLeavesTheFileAsItWas)
     // and the first block of it fails as a full disk would.
     LinkedFile f("save_in_place_no_room", 1000);
     ASSERT_GT(f.newBytes.size(), f.oldBytes.size() + (1 << 20));
-    const InPlaceWriteProbe before = SetInPlaceWriteProbe(StopAfterTheFirstBlock);
-    int error = 0;
     InPlaceSaveCopies copies;
-    EXPECT_FALSE(f.Save(&error, &copies));
-    SetInPlaceWriteProbe(before);
-    EXPECT_EQ(error, EINTR);
+    EXPECT_EQ(f.SaveStoppedAfterTheFirstBlock(&copies), EINTR);
     EXPECT_EQ(ReadFile(f.file), f.oldBytes);
     EXPECT_EQ(ReadFile(f.other), f.oldBytes);
     // Nothing partly written, so no copy is kept or named.
     EXPECT_EQ(copies.whole, u"");
     EXPECT_EQ(f.Names(), (std::vector<std::string>{"linked.txt", "other.txt"}));
     // With the room there, the same save goes through.
+    int error = 0;
     ASSERT_TRUE(f.Save(&error)) << error;
     EXPECT_EQ(ReadFile(f.other), f.newBytes);
 }
