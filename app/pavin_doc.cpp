@@ -66,6 +66,10 @@ std::wstring Format(const wchar_t* format, ...) {
 // name and the words after it stay in sight on the screen.
 std::wstring MessagePath(const std::wstring& path) { return ToWide(PathForMessage(ToU16(path))); }
 
+// A copy of a whole text in a message: the user looks for it by its name,
+// which is shown whole.
+std::wstring CopyPathForMessage(const std::u16string& path) { return ToWide(PathForMessageWholeName(path)); }
+
 // A message about a file, whose path is the format's first argument.
 template <class... Args>
 std::wstring FormatNamingFile(const wchar_t* format, const std::wstring& path, Args... args) {
@@ -531,6 +535,8 @@ bool CPavinDoc::ReloadWithCharset(std::optional<KanjiCode> code) {
                                FALSE);
     }
     FireEvent("on-open-file");
+    // A file a save left partly written is told of here as at an open.
+    TellOfCutSave(ToWide(file.path));
     return true;
 }
 
@@ -689,14 +695,25 @@ BOOL CPavinDoc::OnSaveDocument(const wchar_t* path) {
     }
     if (!AskBeforeLossySave(target, file.kanjiCode)) return FALSE;
     int error = 0;
-    if (!file.data.Save(ToU16(target).c_str(), file.kanjiCode, file.lineEnd, &error)) {
+    InPlaceSaveCopies copies;
+    const bool saved = file.data.Save(ToU16(target).c_str(), file.kanjiCode, file.lineEnd, &error, nullptr, &copies);
+    const bool ownFile = _wcsicmp(target.c_str(), AsWide(file.path.c_str())) == 0;
+    if (!saved) {
         std::wstring text = L"ドキュメントの保存に失敗しました。";
         text += L"\n" + ToWide(SaveFailureMessage(ToU16(target).c_str(), error));
+        if (!copies.whole.empty())
+            text += L"\nファイルは途中まで書き込まれ、一部が古い内容のままになっています。\n"
+                    L"保存しようとした内容は、すべて次のファイルに残っています。\n" +
+                    CopyPathForMessage(copies.whole);
         ShowMessageBox(OwnerWindow(), text.c_str(), kAppCaption, MB_OK | MB_ICONEXCLAMATION);
-        return FALSE;
+        // Whatever the failed save left on disk is this editor's doing, not
+        // another program's: the next save must not ask about it.
+        if (ownFile) file.diskStamp = ReadDiskStamp(target);
     }
+    TellOfSetAsideCopy(target, copies.setAside);
+    if (!saved) return FALSE;
     // What could not be read is now '?' on disk as well.
-    if (_wcsicmp(target.c_str(), AsWide(file.path.c_str())) == 0) file.undecodedBytes = 0;
+    if (ownFile) file.undecodedBytes = 0;
     file.MarkFormatSaved();
     SetModifiedFlag(false);
     CloseUndoStep(file.data);
@@ -828,7 +845,14 @@ void CPavinDoc::TellOfCutSave(const std::wstring& path) {
     Report(FormatNamingFile(L"%ls の前回の保存は途中で中断されました。\n"
                             L"ファイルの一部が古い内容のままになっている可能性があります。\n"
                             L"保存しようとした内容は、すべて次のファイルに残っています。\n%ls",
-                            path, MessagePath(ToWide(copy)).c_str()));
+                            path, CopyPathForMessage(copy).c_str()));
+}
+
+void CPavinDoc::TellOfSetAsideCopy(const std::wstring& path, const std::u16string& copy) {
+    if (copy.empty()) return;
+    Report(FormatNamingFile(L"%ls の以前の保存は途中で中断されていました。\n"
+                            L"そのとき保存しようとした内容は、次のファイルに移して残してあります。\n%ls",
+                            path, CopyPathForMessage(copy).c_str()));
 }
 
 void CPavinDoc::Report(const std::wstring& text) {

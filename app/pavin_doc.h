@@ -193,6 +193,9 @@ private:
     // An earlier save of the file written in place was cut off: says where
     // the whole text it was writing is kept.
     void TellOfCutSave(const std::wstring& path);
+    // A save of path found an earlier cut save's copy and moved it to copy
+    // (nothing when empty): says where.
+    void TellOfSetAsideCopy(const std::wstring& path, const std::u16string& copy);
     // Shows a message about a file that was opened, or keeps it while
     // reports are deferred.
     void Report(const std::wstring& text);

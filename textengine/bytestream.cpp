@@ -251,6 +251,7 @@ CReplacingFileStream::~CReplacingFileStream() { Abandon(); }
 
 bool CReplacingFileStream::Open(const char16_t* path) {
     Abandon();
+    m_copies = {};
     m_target = path ? path : u"";
     SaveTarget target;
     if (const int error = ResolveSaveTarget(m_target, target)) {
@@ -302,7 +303,8 @@ bool CReplacingFileStream::Commit() {
         // A file with other names is written in place, so they all see the
         // new text; the temporary file is then the whole text while that
         // write goes on, and the save takes care of it.
-        const int error = m_hardLinked ? SaveInPlace(m_temp, m_target, target) : ReplaceWithTemp(m_temp, target);
+        const int error =
+            m_hardLinked ? SaveInPlace(m_temp, m_target, target, &m_copies) : ReplaceWithTemp(m_temp, target);
         if (error) {
             SetError(error);
             ok = false;

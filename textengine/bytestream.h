@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "textengine/file_replace.h"
+
 class CByteStream {
 public:
     virtual ~CByteStream() = default;
@@ -116,9 +118,12 @@ public:
     // Removes the temporary file (also done by the destructor).
     void Abandon();
     const std::u16string& TargetPath() const { return m_target; }
+    // What the commit of a save in place did with copies of a whole text.
+    const InPlaceSaveCopies& Copies() const { return m_copies; }
 
 private:
     std::u16string m_target, m_resolved, m_temp;
+    InPlaceSaveCopies m_copies;
     bool m_exists = false, m_hardLinked = false;
 };
 

@@ -27,6 +27,8 @@ class CKanjiTextFile;
 // Told after each completed change (the editor control re-measures, re-wraps
 // and repaints), and once each time the text turns modified or back
 // unmodified (an edit, undo to the saved point, saving, loading).
+struct InPlaceSaveCopies;
+
 class CEditDataListener {
 public:
     virtual ~CEditDataListener() = default;
@@ -216,7 +218,10 @@ public:
     // CReplacingFileStream. A target that is not a regular file is refused.
     // On failure error (when given) says why: an errno value,
     // kNotRegularFile or kUnknownEncoding (textengine/file_replace.h).
-    bool Save(const char16_t* path, KanjiCode code, LineEndType lineEnd, int* error, TextLossReport* loss = nullptr);
+    // copies (when given) tells what a save in place did with copies of a
+    // whole text beside the file, on success and on failure.
+    bool Save(const char16_t* path, KanjiCode code, LineEndType lineEnd, int* error, TextLossReport* loss = nullptr,
+              InPlaceSaveCopies* copies = nullptr);
     // What saving in code would write as '?', without writing anything: for
     // asking the user before a lossy save. Unknown codes report nothing.
     TextLossReport CheckSave(KanjiCode code) const;

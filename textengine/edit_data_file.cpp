@@ -271,12 +271,14 @@ TextLossReport CEditData::CheckSave(KanjiCode code) const {
     return loss;
 }
 
-bool CEditData::Save(const char16_t* path, KanjiCode code, LineEndType lineEnd, int* error, TextLossReport* loss) {
+bool CEditData::Save(const char16_t* path, KanjiCode code, LineEndType lineEnd, int* error, TextLossReport* loss,
+                     InPlaceSaveCopies* copies) {
     auto fail = [&](int why) {
         if (error) *error = why;
         return false;
     };
     if (error) *error = 0;
+    if (copies) *copies = {};
     if (!IsKnownKanjiCode(code)) return fail(kUnknownEncoding);
     CReplacingFileStream file;
     if (!file.Open(path)) return fail(file.Error());
@@ -287,7 +289,9 @@ bool CEditData::Save(const char16_t* path, KanjiCode code, LineEndType lineEnd, 
         file.Abandon();
         return fail(ENOMEM);
     }
-    if (!written || !file.Commit()) {
+    const bool committed = written && file.Commit();
+    if (copies) *copies = file.Copies();
+    if (!committed) {
         const int why = file.Error() ? file.Error() : EIO;
         file.Abandon();
         return fail(why);

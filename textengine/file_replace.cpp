@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include <sys/stat.h>
 #else
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -56,6 +58,37 @@ int ErrnoFromSystem(DWORD error) {
 int OpenForCopy(const std::u16string& p, bool write) {
     return _wsopen(Wide(p), (write ? _O_WRONLY : _O_RDONLY) | _O_BINARY, _SH_DENYNO, _S_IREAD | _S_IWRITE);
 }
+// The copy of an in-place save, held for reading and for its removal: no
+// one else may write, rename or delete it meanwhile, which is what tells
+// another editor that it is in use.
+int OpenHeldCopy(const std::u16string& p) {
+    HANDLE h = CreateFileW(Wide(p), GENERIC_READ | DELETE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        errno = ErrnoFromSystem(GetLastError());
+        return -1;
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDONLY | _O_BINARY);
+    if (fd < 0) CloseHandle(h);
+    return fd;
+}
+// Marked for removal through the held handle, so that it is never seen
+// unheld; by name where the system cannot do that.
+void RemoveHeldCopy(int fd, const std::u16string& p) {
+    FILE_DISPOSITION_INFO gone{TRUE};
+    const bool marked = SetFileInformationByHandle(reinterpret_cast<HANDLE>(_get_osfhandle(fd)), FileDispositionInfo,
+                                                   &gone, sizeof gone) != FALSE;
+    _close(fd);
+    if (!marked) DeleteFileW(Wide(p));
+}
+bool HeldByASave(const std::u16string& p) {
+    HANDLE h = CreateFileW(Wide(p), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_SHARING_VIOLATION;
+    CloseHandle(h);
+    return false;
+}
+bool Seek(int fd, long long at) { return _lseeki64(fd, at, SEEK_SET) == at; }
 long long ReadAt(int fd, void* b, size_t n) { return _read(fd, b, static_cast<unsigned>(n)); }
 // Through the handle, so that a full disk is told as such (see bytestream.cpp).
 long long WriteAt(int fd, const void* b, size_t n) {
@@ -66,10 +99,6 @@ long long WriteAt(int fd, const void* b, size_t n) {
     return -1;
 }
 long long FileSize(int fd) { return _filelengthi64(fd); }
-// Growing a file on Windows allocates its clusters: the disk space is taken.
-int Reserve(int fd, long long oldSize, long long newSize) {
-    return newSize > oldSize ? _chsize_s(fd, newSize) : 0;
-}
 int Truncate(int fd, long long size) { return _chsize_s(fd, size); }
 bool SyncFile(int fd) { return _commit(fd) == 0; }
 void CloseFile(int fd) { _close(fd); }
@@ -88,6 +117,26 @@ std::string Native(const std::u16string& p) { return PathToUtf8(p.c_str()); }
 int OpenForCopy(const std::u16string& p, bool write) {
     return ::open(Native(p).c_str(), (write ? O_WRONLY : O_RDONLY) | O_CLOEXEC | O_NOCTTY);
 }
+// No share modes here: the copy of an in-place save carries a shared lock
+// while it is held, which another editor's exclusive try runs into.
+int OpenHeldCopy(const std::u16string& p) {
+    const int fd = ::open(Native(p).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd >= 0) ::flock(fd, LOCK_SH | LOCK_NB);
+    return fd;
+}
+// Removed while still held: never seen unheld.
+void RemoveHeldCopy(int fd, const std::u16string& p) {
+    ::unlink(Native(p).c_str());
+    ::close(fd);
+}
+bool HeldByASave(const std::u16string& p) {
+    const int fd = ::open(Native(p).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return false;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
+bool Seek(int fd, long long at) { return ::lseek(fd, at, SEEK_SET) == at; }
 long long ReadAt(int fd, void* b, size_t n) {
     ssize_t r;
     do r = ::read(fd, b, n); while (r < 0 && errno == EINTR);
@@ -101,12 +150,6 @@ long long WriteAt(int fd, const void* b, size_t n) {
 long long FileSize(int fd) {
     struct stat st;
     return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<long long>(st.st_size) : -1;
-}
-int Reserve(int fd, long long oldSize, long long newSize) {
-    if (newSize <= oldSize) return 0;
-    const int r = ::posix_fallocate(fd, oldSize, newSize - oldSize);
-    // A file system that cannot reserve space is written as it comes.
-    return r == EOPNOTSUPP || r == EINVAL ? 0 : r;
 }
 int Truncate(int fd, long long size) { return ::ftruncate(fd, size) == 0 ? 0 : errno; }
 bool SyncFile(int fd) { return ::fsync(fd) == 0; }
@@ -135,13 +178,13 @@ void RemovePath(const std::u16string& p) { ::unlink(Native(p).c_str()); }
 
 InPlaceWriteProbe theInPlaceWriteProbe = nullptr;
 
-// A cut save's copy moved to the first free name of its own beside it; empty
-// when none could be had.
+// A cut save's copy moved to the first free name of its own beside it:
+// the copy's name and a number after its ".tmp", a name no file's copy has.
+// Empty when none could be had.
 std::u16string SetAside(const std::u16string& copy) {
-    const std::u16string stem = copy.substr(0, copy.size() - 4);  // without ".tmp"
     for (int n = 1; n < 1000; ++n) {
-        const std::string number = "." + std::to_string(n) + ".tmp";
-        const std::u16string kept = stem + std::u16string(number.begin(), number.end());
+        const std::string number = "." + std::to_string(n);
+        const std::u16string kept = copy + std::u16string(number.begin(), number.end());
         const int error = RenameToNewName(copy, kept);
         if (error == 0) return kept;
         if (error != EEXIST) break;
@@ -281,62 +324,105 @@ std::u16string InPlaceSaveCopyPath(const std::u16string& path) {
 
 std::u16string TakeCutSaveCopy(const std::u16string& path) {
     const std::u16string copy = InPlaceSaveCopyPath(path);
-    if (!IsPlainFile(copy)) return {};
+    if (!IsPlainFile(copy) || HeldByASave(copy)) return {};
     const std::u16string kept = SetAside(copy);
     return kept.empty() ? copy : kept;
 }
 
-int SaveInPlace(const std::u16string& temp, const std::u16string& name, const SaveTarget& target) {
+namespace {
+
+// Copies the bytes [from, to) of in to the same place in out, telling the
+// probe of each block; written counts the bytes written over the target.
+int CopyRange(int in, int out, long long from, long long to, std::vector<char>& block, long long& written,
+              long long total) {
+    if (!Seek(in, from) || !Seek(out, from)) return errno ? errno : EIO;
+    for (long long done = from; done < to;) {
+        const size_t want = static_cast<size_t>(std::min<long long>(to - done, static_cast<long long>(block.size())));
+        const long long got = ReadAt(in, block.data(), want);
+        if (got <= 0) return got < 0 ? errno : EIO;
+        for (long long put = 0; put < got;) {
+            const long long r = WriteAt(out, block.data() + put, static_cast<size_t>(got - put));
+            if (r <= 0) return r < 0 ? errno : ENOSPC;
+            put += r;
+        }
+        done += got;
+        written += got;
+        if (theInPlaceWriteProbe && !theInPlaceWriteProbe(written, total)) return EINTR;
+    }
+    return 0;
+}
+
+int Overwrite(int in, const SaveTarget& target, bool& changed) {
+    FdCloser out{OpenForCopy(target.path, true)};
+    if (out.fd < 0) return errno ? errno : EIO;
+    const long long newSize = FileSize(in), oldSize = FileSize(out.fd);
+    if (newSize < 0 || oldSize < 0) return kNotRegularFile;
+    std::vector<char> block(kCopyBlock);
+    long long written = 0;
+    if (newSize > oldSize) {
+        // The room first: the tail past the old end, on disk before the old
+        // text is touched. Without it, the old length back.
+        int error = CopyRange(in, out.fd, oldSize, newSize, block, written, newSize);
+        if (!error && !SyncFile(out.fd)) error = errno ? errno : EIO;
+        if (error) {
+            changed = Truncate(out.fd, oldSize) != 0;
+            return error;
+        }
+    }
+    // A write that fails may have changed what it was writing over.
+    changed = true;
+    if (const int error = CopyRange(in, out.fd, 0, std::min(oldSize, newSize), block, written, newSize)) return error;
+    if (newSize < oldSize)
+        if (const int r = Truncate(out.fd, newSize)) return r;
+    if (!SyncFile(out.fd)) return errno ? errno : EIO;
+    return 0;
+}
+
+}  // namespace
+
+int SaveInPlace(const std::u16string& temp, const std::u16string& name, const SaveTarget& target,
+                InPlaceSaveCopies* copies) {
+    InPlaceSaveCopies none;
+    InPlaceSaveCopies& told = copies ? *copies : none;
+    told = {};
     const std::u16string copy = InPlaceSaveCopyPath(name);
     int error = 0;
     // A copy an earlier cut save left may be the only whole text of that
-    // save: it is kept, under a name of its own, never overwritten.
-    if (IsPlainFile(copy) && SetAside(copy).empty()) error = EEXIST;
+    // save: it is kept, under a name of its own, never overwritten. One a
+    // save under way holds is that save's.
+    if (IsPlainFile(copy)) {
+        if (HeldByASave(copy))
+            error = EACCES;
+        else if ((told.setAside = SetAside(copy)).empty())
+            error = EEXIST;
+    }
     if (!error) error = RenameToNewName(temp, copy);
     if (error) {
         RemovePath(temp);
         return error;
     }
+    const int held = OpenHeldCopy(copy);
+    if (held < 0) {
+        error = errno ? errno : EIO;
+        RemovePath(copy);
+        return error;
+    }
     bool touched = false;
-    error = OverwriteFromTemp(copy, target, &touched);
+    error = Overwrite(held, target, touched);
     // Until the target is whole again, the copy is the one whole text.
-    if (error == 0 || !touched) RemovePath(copy);
+    if (error == 0 || !touched) {
+        RemoveHeldCopy(held, copy);
+    } else {
+        CloseFile(held);
+        told.whole = copy;
+    }
     return error;
 }
 
 int OverwriteFromTemp(const std::u16string& temp, const SaveTarget& target, bool* touched) {
     bool changed = false;
-    struct Tell {
-        bool* to;
-        const bool& changed;
-        ~Tell() {
-            if (to) *to = changed;
-        }
-    } tell{touched, changed};
     FdCloser in{OpenForCopy(temp, false)};
-    if (in.fd < 0) return errno ? errno : EIO;
-    FdCloser out{OpenForCopy(target.path, true)};
-    if (out.fd < 0) return errno ? errno : EIO;
-    const long long newSize = FileSize(in.fd), oldSize = FileSize(out.fd);
-    if (newSize < 0 || oldSize < 0) return kNotRegularFile;
-    if (const int r = Reserve(out.fd, oldSize, newSize)) return r;
-    std::vector<char> block(kCopyBlock);
-    for (long long done = 0; done < newSize;) {
-        const long long got = ReadAt(in.fd, block.data(), block.size());
-        if (got <= 0) return got < 0 ? errno : EIO;
-        changed = true;
-        for (long long put = 0; put < got;) {
-            const long long r = WriteAt(out.fd, block.data() + put, static_cast<size_t>(got - put));
-            if (r <= 0) return r < 0 ? errno : ENOSPC;
-            put += r;
-        }
-        done += got;
-        if (theInPlaceWriteProbe && !theInPlaceWriteProbe(done, newSize)) return EINTR;
-    }
-    if (newSize < oldSize) {
-        changed = true;
-        if (const int r = Truncate(out.fd, newSize)) return r;
-    }
-    if (!SyncFile(out.fd)) return errno ? errno : EIO;
-    return 0;
+    const int error = in.fd < 0 ? (errno ? errno : EIO) : Overwrite(in.fd, target, changed);
+    if (touched) *touched = changed;
+    return error;
 }

@@ -195,9 +195,7 @@ std::size_t Columns(std::u16string_view text) {
     return n;
 }
 
-}  // namespace
-
-std::u16string ShortenPathMiddle(std::u16string_view path, std::size_t maxColumns) {
+std::u16string Shorten(std::u16string_view path, std::size_t maxColumns, bool wholeName) {
     if (Columns(path) <= maxColumns) return std::u16string(path);
     constexpr char16_t kEllipsis[] = u"…";
     const std::size_t ellipsis = Columns(kEllipsis);
@@ -220,7 +218,9 @@ std::u16string ShortenPathMiddle(std::u16string_view path, std::size_t maxColumn
         if (Columns(path.substr(at)) > room) break;
         tail = at;
     }
-    if (Columns(path.substr(tail)) > room) {
+    if (Columns(path.substr(tail)) > room && wholeName && path.rfind(u'\\') == std::u16string_view::npos)
+        return std::u16string(path);  // a name alone: nothing to cut
+    if (Columns(path.substr(tail)) > room && !wholeName) {
         // Even the name alone is too long: its end, whole characters only.
         tail = path.size();
         while (tail > 0 && Columns(path.substr(tail - 1)) <= room) --tail;
@@ -229,7 +229,14 @@ std::u16string ShortenPathMiddle(std::u16string_view path, std::size_t maxColumn
     return std::u16string(root) + kEllipsis + std::u16string(path.substr(tail));
 }
 
-std::u16string PathForMessage(std::u16string_view path) {
-    constexpr std::size_t kColumns = 56;
-    return ShortenPathMiddle(path, kColumns);
+constexpr std::size_t kMessageColumns = 56;
+
+}  // namespace
+
+std::u16string ShortenPathMiddle(std::u16string_view path, std::size_t maxColumns) {
+    return Shorten(path, maxColumns, false);
 }
+
+std::u16string PathForMessage(std::u16string_view path) { return Shorten(path, kMessageColumns, false); }
+
+std::u16string PathForMessageWholeName(std::u16string_view path) { return Shorten(path, kMessageColumns, true); }

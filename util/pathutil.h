@@ -82,3 +82,6 @@ std::u16string ShortenPathMiddle(std::u16string_view path, std::size_t maxColumn
 // A path as every message names it: cut in the middle to a width that a
 // message box shows whole, whatever the path's length.
 std::u16string PathForMessage(std::u16string_view path);
+// The same, for a file the user must find by its name: only the folders
+// are cut, the name stays whole however long (the box wraps it).
+std::u16string PathForMessageWholeName(std::u16string_view path);

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -80,6 +81,28 @@ protected:
     void Type(const char16_t* s) {
         doc->Current().data.InsertText(s, 1);
         doc->UpdateTitle();
+    }
+    // A file of 1.2 MB with a second name, open, with text typed at its
+    // start: a save writes it in place (Wine makes no hard link in a folder
+    // deeper than MAX_PATH: the paths here are short).
+    struct LinkedFile {
+        std::wstring path, other;
+        std::string oldBytes, typedBytes;
+    };
+    LinkedFile OpenLinkedFileAndType() {
+        LinkedFile f;
+        std::u16string typed;
+        for (int i = 0; i < 120000; ++i) f.oldBytes += "old line\r\n";
+        for (int i = 0; i < 1000; ++i) f.typedBytes += "new line\r\n", typed += u"new line\r\n";
+        // Not a whole number of old lines: the old text moved by it differs.
+        f.typedBytes += "odd ", typed += u"odd ";
+        f.path = wtest::WriteFileIn(root, L"linked.txt", f.oldBytes);
+        f.other = root + L"\\other.txt";
+        EXPECT_TRUE(CreateHardLinkW(f.other.c_str(), f.path.c_str(), nullptr));
+        EXPECT_TRUE(doc->OnOpenDocument(f.path.c_str()));
+        doc->Current().data.SetCaretPos(0, 0);
+        Type(typed.c_str());
+        return f;
     }
     std::vector<std::wstring> Paths() {
         std::vector<std::wstring> out;
@@ -431,6 +454,25 @@ TEST_F(Document, AFileChangedByAnotherProgramAsksBeforeItIsOverwrittenDefaultNo)
     EXPECT_EQ(wtest::ReadBytes(path), "mine more one");
 }
 
+// The names in a folder, sorted.
+std::vector<std::wstring> NamesIn(const std::wstring& folder) {
+    WIN32_FIND_DATAW found;
+    HANDLE h = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    std::vector<std::wstring> names;
+    if (h != INVALID_HANDLE_VALUE) {
+        do {
+            if (found.cFileName[0] != L'.') names.push_back(found.cFileName);
+        } while (FindNextFileW(h, &found));
+        FindClose(h);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool EndsWith(const std::wstring& text, const std::wstring& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
 // Needs a small file system with little room, named by WENDREL_FULL_DISK
 // (tests/outside/save-guards mounts one and runs this test on it).
 TEST_F(Document, AFullDiskIsToldAsSuchAndLeavesTheFileAndNoTemporaryFile) {
@@ -445,17 +487,45 @@ TEST_F(Document, AFullDiskIsToldAsSuchAndLeavesTheFileAndNoTemporaryFile) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].text.find(L"ディスクの空き容量が不足しています。"), std::wstring::npos) << wtest::Utf8(boxes[0].text);
     EXPECT_EQ(wtest::ReadBytes(path), original);
-    WIN32_FIND_DATAW found;
-    HANDLE h = FindFirstFileW((std::wstring(disk) + L"\\*").c_str(), &found);
-    std::vector<std::wstring> names;
-    if (h != INVALID_HANDLE_VALUE) {
-        do {
-            if (found.cFileName[0] != L'.') names.push_back(found.cFileName);
-        } while (FindNextFileW(h, &found));
-        FindClose(h);
-    }
-    EXPECT_EQ(names, std::vector<std::wstring>{L"doc.txt"});
+    EXPECT_EQ(NamesIn(disk), std::vector<std::wstring>{L"doc.txt"});
     DeleteFileW(path.c_str());
+}
+
+// Run on the same small file system (after the test above).
+TEST_F(Document, AFullDiskLeavesAFileSavedInPlaceAsItWasAndTheNextSaveAsksNothingElse) {
+    const wchar_t* disk = _wgetenv(L"WENDREL_FULL_DISK");
+    if (!disk) GTEST_SKIP() << "no small file system given in WENDREL_FULL_DISK";
+    // Room for the file and the copy of its doubled text, not for the file
+    // grown as well.
+    ULARGE_INTEGER room{};
+    ASSERT_TRUE(GetDiskFreeSpaceExW(disk, &room, nullptr, nullptr));
+    std::string original;
+    std::u16string text;
+    for (int i = 0; original.size() < room.QuadPart * 2 / 7; ++i) {
+        const std::string line = "line " + std::to_string(i) + "\r\n";
+        original += line;
+        text += std::u16string(line.begin(), line.end());
+    }
+    const std::wstring path = wtest::WriteFileIn(disk, L"linked.txt", original);
+    const std::wstring other = std::wstring(disk) + L"\\other.txt";
+    ASSERT_TRUE(CreateHardLinkW(other.c_str(), path.c_str(), nullptr));
+    ASSERT_TRUE(doc->OnOpenDocument(path.c_str()));
+    doc->Current().data.SetCaretPos(0, 0);
+    Type(text.c_str());
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        boxes.clear();
+        answers = {IDOK};
+        EXPECT_FALSE(doc->OnFileSave());
+        // Only the full disk is told: no question about another program,
+        // nothing partly written.
+        ASSERT_EQ(boxes.size(), 1u) << attempt;
+        EXPECT_TRUE(EndsWith(boxes[0].text, L"\nディスクの空き容量が不足しています。")) << wtest::Utf8(boxes[0].text);
+        EXPECT_EQ(wtest::ReadBytes(path), original);
+        EXPECT_EQ(wtest::ReadBytes(other), original);
+        EXPECT_EQ(NamesIn(disk), (std::vector<std::wstring>{L"linked.txt", L"other.txt"}));
+    }
+    DeleteFileW(path.c_str());
+    DeleteFileW(other.c_str());
 }
 
 // A folder of a long name: its paths far wider than a message box, yet
@@ -468,30 +538,37 @@ std::wstring MakeDeepFolder(const std::wstring& root) {
 }
 
 std::wstring Shown(const std::wstring& path) { return ToWide(PathForMessage(ToU16(path))); }
+// A copy of a whole text as messages name it: its name whole.
+std::wstring ShownCopy(const std::wstring& path) { return ToWide(PathForMessageWholeName(ToU16(path))); }
 
-bool StopAfterTheFirstBlock(long long, long long) { return false; }
+// Fails an in-place save once a megabyte has been written over its file,
+// that is after the file's old text was changed.
+bool StopAfterAMegabyte(long long written, long long) { return written < (1 << 20); }
+
+const wchar_t kPartlyWritten[] = L"ファイルは途中まで書き込まれ、一部が古い内容のままになっています。\n"
+                                 L"保存しようとした内容は、すべて次のファイルに残っています。\n";
+
+std::wstring CutSaveNotice(const std::wstring& path, const std::wstring& copy) {
+    return Shown(path) + L" の前回の保存は途中で中断されました。\n"
+                         L"ファイルの一部が古い内容のままになっている可能性があります。\n"
+                         L"保存しようとした内容は、すべて次のファイルに残っています。\n" +
+           ShownCopy(copy);
+}
 
 TEST_F(Document, TheOpenAfterACutSaveInPlaceSaysOnceWhereTheWholeTextIs) {
-    // A file with a second name is saved in place (Wine makes no hard link
-    // in a folder deeper than MAX_PATH: the paths here are short).
     const std::wstring& deep = root;
-    std::string oldBytes, typedBytes;
-    std::u16string typed;
-    for (int i = 0; i < 120000; ++i) oldBytes += "old line\r\n";
-    for (int i = 0; i < 1000; ++i) typedBytes += "new line\r\n", typed += u"new line\r\n";
-    const std::wstring path = wtest::WriteFileIn(deep, L"linked.txt", oldBytes);
-    const std::wstring other = deep + L"\\other.txt";
-    ASSERT_TRUE(CreateHardLinkW(other.c_str(), path.c_str(), nullptr));
-    ASSERT_TRUE(doc->OnOpenDocument(path.c_str()));
-    doc->Current().data.SetCaretPos(0, 0);
-    Type(typed.c_str());
+    const LinkedFile f = OpenLinkedFileAndType();
+    const std::wstring &path = f.path, &other = f.other;
+    const std::string &oldBytes = f.oldBytes, &typedBytes = f.typedBytes;
     // The save is cut after its first megabyte has been written over the file.
-    const InPlaceWriteProbe before = SetInPlaceWriteProbe(StopAfterTheFirstBlock);
+    const InPlaceWriteProbe before = SetInPlaceWriteProbe(StopAfterAMegabyte);
     answers = {IDOK};
     EXPECT_FALSE(doc->OnFileSave());
     SetInPlaceWriteProbe(before);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text.rfind(L"ドキュメントの保存に失敗しました。", 0), 0u);
+    EXPECT_TRUE(EndsWith(boxes[0].text, kPartlyWritten + ShownCopy(deep + L"\\~wdsave.linked.txt.tmp")))
+        << wtest::Utf8(boxes[0].text);
     const std::string cut = wtest::ReadBytes(path);
     EXPECT_NE(cut, oldBytes);
     EXPECT_NE(cut, typedBytes + oldBytes);
@@ -502,12 +579,9 @@ TEST_F(Document, TheOpenAfterACutSaveInPlaceSaysOnceWhereTheWholeTextIs) {
     // The next open says where the whole text is, kept under a name of its own.
     boxes.clear();
     ASSERT_TRUE(doc->OnOpenDocument(path.c_str()));
-    const std::wstring kept = deep + L"\\~wdsave.linked.txt.1.tmp";
+    const std::wstring kept = deep + L"\\~wdsave.linked.txt.tmp.1";
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, Shown(path) + L" の前回の保存は途中で中断されました。\n"
-                                           L"ファイルの一部が古い内容のままになっている可能性があります。\n"
-                                           L"保存しようとした内容は、すべて次のファイルに残っています。\n" +
-                                 Shown(kept));
+    EXPECT_EQ(boxes[0].text, CutSaveNotice(path, kept));
     EXPECT_EQ(boxes[0].type & MB_ICONMASK, UINT(MB_ICONEXCLAMATION));
     EXPECT_EQ(wtest::ReadBytes(kept), typedBytes + oldBytes);
     EXPECT_EQ(GetFileAttributesW((deep + L"\\~wdsave.linked.txt.tmp").c_str()), INVALID_FILE_ATTRIBUTES);
@@ -522,6 +596,45 @@ TEST_F(Document, TheOpenAfterACutSaveInPlaceSaysOnceWhereTheWholeTextIs) {
     EXPECT_EQ(wtest::ReadBytes(other).substr(0, 6 + cut.size()), "whole " + cut);
     EXPECT_EQ(GetFileAttributesW((deep + L"\\~wdsave.linked.txt.tmp").c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_NE(GetFileAttributesW(kept.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(Document, AFailedSaveInPlaceSaysWhereTheWholeTextIsAndTheNextSaveAndReloadTellOfIt) {
+    const LinkedFile f = OpenLinkedFileAndType();
+    const InPlaceWriteProbe before = SetInPlaceWriteProbe(StopAfterAMegabyte);
+    answers = {IDOK};
+    EXPECT_FALSE(doc->OnFileSave());
+    SetInPlaceWriteProbe(before);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(EndsWith(boxes[0].text, kPartlyWritten + ShownCopy(root + L"\\~wdsave.linked.txt.tmp")))
+        << wtest::Utf8(boxes[0].text);
+
+    // The next save asks nothing about another program: what changed the
+    // file was this editor. It finds the copy, keeps it aside, says where.
+    boxes.clear();
+    answers = {IDOK};
+    ASSERT_TRUE(doc->OnFileSave());
+    const std::wstring kept = root + L"\\~wdsave.linked.txt.tmp.1";
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, Shown(f.path) + L" の以前の保存は途中で中断されていました。\n"
+                                             L"そのとき保存しようとした内容は、次のファイルに移して残してあります。\n" +
+                                 ShownCopy(kept));
+    EXPECT_EQ(wtest::ReadBytes(kept), f.typedBytes + f.oldBytes);
+    EXPECT_EQ(wtest::ReadBytes(f.other), f.typedBytes + f.oldBytes);
+
+    // Failed again: a reload tells of it as an open does.
+    doc->Current().data.SetCaretPos(0, 0);
+    Type(u"more ");
+    SetInPlaceWriteProbe(StopAfterAMegabyte);
+    answers = {IDOK};
+    EXPECT_FALSE(doc->OnFileSave());
+    SetInPlaceWriteProbe(before);
+    boxes.clear();
+    answers = {IDYES, IDOK};
+    ASSERT_TRUE(doc->ReloadWithCharset(std::nullopt));
+    const std::wstring keptAgain = root + L"\\~wdsave.linked.txt.tmp.2";
+    ASSERT_EQ(boxes.size(), 2u);  // the question to discard the changes, the notice
+    EXPECT_EQ(boxes[1].text, CutSaveNotice(f.path, keptAgain));
+    EXPECT_EQ(wtest::ReadBytes(keptAgain), "more " + f.typedBytes + f.oldBytes);
 }
 
 TEST_F(Document, UntitledIsKnownByItsFlagNotItsName) {

@@ -615,14 +615,17 @@ TEST(EditDataFile, SaveThroughALinkWritesWhatItNames) {
         EXPECT_EQ(e.path().filename().string().find("~wdsave"), std::string::npos) << "left behind: " << e.path();
 }
 
+bool StopAfterTheFirstBlock(long long, long long) { return false; }
+
 // A file with a second name, of old text larger than one block of the
 // in-place write, and the new text a save puts into it.
 struct LinkedFile {
     std::filesystem::path dir, file, other;
-    std::string oldBytes = std::string(3 << 20, 'o');
+    std::string oldBytes;
     std::string newBytes;
     std::u16string newText;
-    explicit LinkedFile(const char* name) : dir(FreshDir(name)), file(dir / "linked.txt"), other(dir / "other.txt") {
+    explicit LinkedFile(const char* name, size_t oldSize = 3 << 20)
+        : dir(FreshDir(name)), file(dir / "linked.txt"), other(dir / "other.txt"), oldBytes(oldSize, 'o') {
         { std::ofstream(file, std::ios::binary) << oldBytes; }
         std::filesystem::create_hard_link(file, other);
         for (int i = 0; i < 120000; ++i) {
@@ -631,10 +634,19 @@ struct LinkedFile {
             newText += std::u16string(line.begin(), line.end()) + u"\r\n";
         }
     }
-    bool Save(int* error = nullptr) {
+    bool Save(int* error = nullptr, InPlaceSaveCopies* copies = nullptr) {
         CEditData d;
         d.InsertText(newText.c_str(), 1);
-        return d.Save(U16(file).c_str(), KanjiCode::SJIS, LineEndType::LF, error);
+        return d.Save(U16(file).c_str(), KanjiCode::SJIS, LineEndType::LF, error, nullptr, copies);
+    }
+    // A save failed after the first block it wrote over the file: its error
+    // (0 when it went through).
+    int SaveStoppedAfterTheFirstBlock(InPlaceSaveCopies* copies) {
+        const InPlaceWriteProbe before = SetInPlaceWriteProbe(StopAfterTheFirstBlock);
+        int error = 0;
+        const bool saved = Save(&error, copies);
+        SetInPlaceWriteProbe(before);
+        return saved ? 0 : error;
     }
     // What a save cut after its first block leaves in the file.
     std::string CutBytes() const {
@@ -649,8 +661,6 @@ struct LinkedFile {
     }
 };
 
-bool StopAfterTheFirstBlock(long long, long long) { return false; }
-
 // The state a cut in-place save leaves, and its copy found and kept at the
 // next open; asserted alike after a stop and after a kill.
 void ExpectCutSaveFoundOnce(const LinkedFile& f) {
@@ -662,8 +672,8 @@ void ExpectCutSaveFoundOnce(const LinkedFile& f) {
     EXPECT_EQ(f.Names(), (std::vector<std::string>{"linked.txt", "other.txt", "~wdsave.linked.txt.tmp"}));
     // Found from the file's name, moved to a name of its own: told once.
     const std::u16string kept = TakeCutSaveCopy(U16(f.file));
-    EXPECT_EQ(kept, U16(f.dir / "~wdsave.linked.txt.1.tmp"));
-    EXPECT_EQ(ReadFile(f.dir / "~wdsave.linked.txt.1.tmp"), f.newBytes);
+    EXPECT_EQ(kept, U16(f.dir / "~wdsave.linked.txt.tmp.1"));
+    EXPECT_EQ(ReadFile(f.dir / "~wdsave.linked.txt.tmp.1"), f.newBytes);
     EXPECT_EQ(TakeCutSaveCopy(U16(f.file)), u"");
     EXPECT_EQ(TakeCutSaveCopy(U16(f.other)), u"");
 }
@@ -672,22 +682,90 @@ TEST(EditDataFile, AnInPlaceSaveStoppedHalfWayLeavesTheWholeTextFoundFromTheFile
     LinkedFile f("save_in_place_stopped");
     // Nothing cut: nothing found, nothing left.
     EXPECT_EQ(TakeCutSaveCopy(U16(f.file)), u"");
-    const InPlaceWriteProbe before = SetInPlaceWriteProbe(StopAfterTheFirstBlock);
-    int error = 0;
-    EXPECT_FALSE(f.Save(&error));
-    SetInPlaceWriteProbe(before);
-    EXPECT_EQ(error, EINTR);
+    InPlaceSaveCopies copies;
+    EXPECT_EQ(f.SaveStoppedAfterTheFirstBlock(&copies), EINTR);
+    // The failure names the copy that holds the whole text.
+    EXPECT_EQ(copies.whole, U16(f.dir / "~wdsave.linked.txt.tmp"));
+    EXPECT_EQ(copies.setAside, u"");
     ExpectCutSaveFoundOnce(f);
 
     // A copy still under the name when the next save begins (one not yet
-    // found) is kept under a name of its own, and the save goes through.
+    // found) is kept under a name of its own, which the save tells, and
+    // the save goes through.
     { std::ofstream(f.dir / "~wdsave.linked.txt.tmp", std::ios::binary) << "an older whole text"; }
-    ASSERT_TRUE(f.Save(&error)) << error;
+    int error = 0;
+    ASSERT_TRUE(f.Save(&error, &copies)) << error;
+    EXPECT_EQ(copies.setAside, U16(f.dir / "~wdsave.linked.txt.tmp.2"));
+    EXPECT_EQ(copies.whole, u"");
     EXPECT_EQ(ReadFile(f.file), f.newBytes);
     EXPECT_EQ(ReadFile(f.other), f.newBytes);
-    EXPECT_EQ(ReadFile(f.dir / "~wdsave.linked.txt.2.tmp"), "an older whole text");
-    EXPECT_EQ(f.Names(), (std::vector<std::string>{"linked.txt", "other.txt", "~wdsave.linked.txt.1.tmp",
-                                                   "~wdsave.linked.txt.2.tmp"}));
+    EXPECT_EQ(ReadFile(f.dir / "~wdsave.linked.txt.tmp.2"), "an older whole text");
+    EXPECT_EQ(f.Names(), (std::vector<std::string>{"linked.txt", "other.txt", "~wdsave.linked.txt.tmp.1",
+                                                   "~wdsave.linked.txt.tmp.2"}));
+}
+
+TEST(EditDataFile, AnInPlaceSaveThatCannotHaveTheRoomToGrowLeavesTheFileAsItWas) {
+    // The new text is far longer than the old: the growth is written first,
+    // and the first block of it fails as a full disk would.
+    LinkedFile f("save_in_place_no_room", 1000);
+    ASSERT_GT(f.newBytes.size(), f.oldBytes.size() + (1 << 20));
+    InPlaceSaveCopies copies;
+    EXPECT_EQ(f.SaveStoppedAfterTheFirstBlock(&copies), EINTR);
+    EXPECT_EQ(ReadFile(f.file), f.oldBytes);
+    EXPECT_EQ(ReadFile(f.other), f.oldBytes);
+    // Nothing partly written, so no copy is kept or named.
+    EXPECT_EQ(copies.whole, u"");
+    EXPECT_EQ(f.Names(), (std::vector<std::string>{"linked.txt", "other.txt"}));
+    // With the room there, the same save goes through.
+    int error = 0;
+    ASSERT_TRUE(f.Save(&error)) << error;
+    EXPECT_EQ(ReadFile(f.other), f.newBytes);
+}
+
+// What another editor sees of the file while a save writes it in place.
+const LinkedFile* theFileBeingSaved = nullptr;
+std::u16string theCutSaveSeenMeanwhile = u"(not looked)";
+int theSaveMeanwhileError = 0;
+bool LookFromAnotherEditor(long long, long long) {
+    // Once, and without this probe for the other editor's own save.
+    const InPlaceWriteProbe self = SetInPlaceWriteProbe(nullptr);
+    const LinkedFile& f = *theFileBeingSaved;
+    theCutSaveSeenMeanwhile = TakeCutSaveCopy(U16(f.file));
+    int error = 0;
+    EXPECT_FALSE(SaveText(f.file, u"second editor", &error));
+    theSaveMeanwhileError = error;
+    (void)self;
+    return true;
+}
+
+TEST(EditDataFile, ACopyASaveStillHoldsIsNoCutSave) {
+    LinkedFile f("save_in_place_meanwhile");
+    theFileBeingSaved = &f;
+    const InPlaceWriteProbe before = SetInPlaceWriteProbe(LookFromAnotherEditor);
+    int error = 0;
+    EXPECT_TRUE(f.Save(&error)) << error;
+    SetInPlaceWriteProbe(before);
+    // Neither taken for a cut save's nor moved aside by a save meanwhile:
+    // that save is refused, and the first one ends with nothing beside.
+    EXPECT_EQ(theCutSaveSeenMeanwhile, u"");
+    EXPECT_EQ(theSaveMeanwhileError, EACCES);
+    EXPECT_EQ(ReadFile(f.other), f.newBytes);
+    EXPECT_EQ(f.Names(), (std::vector<std::string>{"linked.txt", "other.txt"}));
+}
+
+TEST(EditDataFile, ACopySetAsideIsNeverTakenForAnotherFilesCopy) {
+    namespace fs = std::filesystem;
+    const fs::path dir = FreshDir("save_set_aside_names");
+    // A cut save's copy of syslog, and a file named as its set-aside copy
+    // would have been named before.
+    { std::ofstream(dir / "syslog") << "cut"; }
+    { std::ofstream(dir / "syslog.1") << "rotated"; }
+    { std::ofstream(dir / "~wdsave.syslog.tmp", std::ios::binary) << "whole"; }
+    const std::u16string kept = TakeCutSaveCopy(U16(dir / "syslog"));
+    EXPECT_EQ(kept, U16(dir / "~wdsave.syslog.tmp.1"));
+    EXPECT_EQ(TakeCutSaveCopy(U16(dir / "syslog.1")), u"");
+    EXPECT_EQ(TakeCutSaveCopy(U16(dir / "syslog.tmp")), u"");
+    EXPECT_EQ(ReadFile(dir / "~wdsave.syslog.tmp.1"), "whole");
 }
 
 TEST(EditDataFile, TheCopyOfAnInPlaceSaveIsNamedAfterTheFileWithinTheLengthANameMayHave) {

@@ -161,6 +161,19 @@ TEST(ShortenPathMiddle, KeepsTheRootAndTheNameAndCutsTheMiddle) {
     }
 }
 
+TEST(PathForMessage, ACopyFoundByItsNameKeepsTheNameWhole) {
+    // A 55-character Japanese name's copy is wider than a message line.
+    const std::u16string name = u"~wdsave." + std::u16string(48, u'資') + u"送付用 控え.txt.tmp.1";
+    const std::u16string folder = u"C:\\Users\\someone\\" + std::u16string(40, u'f');
+    const std::u16string whole = PathForMessageWholeName(folder + u"\\" + name);
+    EXPECT_EQ(whole, u"…\\" + name);
+    // Cut like every other path wherever the name fits.
+    for (const std::u16string& path : {folder + u"\\~wdsave.a.txt.tmp", std::u16string(u"C:\\d\\short.txt")})
+        EXPECT_EQ(PathForMessageWholeName(path), PathForMessage(path));
+    // A name alone is left as it is.
+    EXPECT_EQ(PathForMessageWholeName(name), name);
+}
+
 TEST(CommandLines, BatchFilesAreKnownByTheirExtensionInAnyCase) {
     for (const char16_t* path : {u"C:\\b\\open.bat", u"C:\\b\\OPEN.CMD", u"x.Bat"}) EXPECT_TRUE(IsBatchProgram(path));
     for (const char16_t* path : {u"C:\\b\\web.exe", u"C:\\x.bat\\web", u"C:\\b\\bat", u"a.batch"})
