@@ -354,6 +354,21 @@ TEST_F(Grep, MalformedUtf8ReadsTheSameOnTheBytesPathAndTheDecodedPath) {
     }
 }
 
+// A file's encoding is guessed as the editor guesses it: UTF-8 with a stray
+// byte, or with emoji, is read as UTF-8 and not in the encoding its
+// characters score for (EUC-JP, Shift_JIS), which would read it worse.
+TEST_F(Grep, DetectionReadsUtf8AsTheEditorDoes) {
+    const std::u16string prose = u"日本語の文章です。ひらがなとカタカナ、それに漢字が混じっています。\n"
+                                 u"今日は天気が良いので、散歩に出かけました。\n";
+    fs.AddFile(u"C:\\d\\stray.txt", U8(prose + prose + prose) + "\xFF\n" + U8(u"公園で本を読みました。\n"));
+    fs.AddFile(u"C:\\d\\emoji.txt", "memo: \xF0\x9F\x8D\xA3 and \xF0\x9F\x8D\xBA tonight\n");
+    params.encoding = KanjiCode::Detect;
+    ASSERT_EQ(Run(u"本を"), GREP_DONE);
+    ASSERT_EQ(Run(u"🍺"), GREP_DONE);
+    EXPECT_EQ(Output(), "C:\\d\\stray.txt(8): 公園で本を読みました。\n"
+                        "C:\\d\\emoji.txt(1): memo: 🍣 and 🍺 tonight\n");
+}
+
 // Shift_JIS files searched as bytes by the automaton give the lines, line
 // numbers and text of the decoded search (a look-ahead keeps the automaton
 // out of the second run): second bytes that look like letters or a
