@@ -364,13 +364,13 @@ size_t FirstEightBit(const uint8_t* p, size_t n) {
 }
 
 // The bytes of p[0, n) that code reads as '?', counted up to limit (the
-// count stops there). A text cut at the read limit may end inside a
+// count may stop there). A text cut short (whole false) may end inside a
 // character, which is not counted.
-unsigned long long UnreadableBytes(const uint8_t* p, size_t n, KanjiCode code, unsigned long long limit) {
-    constexpr size_t kPiece = 4096;
+unsigned long long UnreadableBytes(const uint8_t* p, size_t n, bool whole, KanjiCode code,
+                                   unsigned long long limit) {
+    constexpr size_t kPiece = 1024;
     char16_t units[kPiece + 8];
     CKanjiDecoder decoder(code);
-    const bool whole = n < kDetectBytes;
     for (size_t at = 0; at < n && decoder.UndecodedBytes() < limit;) {
         const size_t piece = n - at < kPiece ? n - at : kPiece;
         const bool last = at + piece == n;
@@ -382,14 +382,19 @@ unsigned long long UnreadableBytes(const uint8_t* p, size_t n, KanjiCode code, u
     return decoder.UndecodedBytes();
 }
 
-// Whether UTF-8 reads the text with fewer bytes lost than code does: then
-// the guess, made from how the characters score, reads it worse than UTF-8
-// and is no reading of it (a UTF-8 text with one stray byte scores for no
-// encoding; emoji score as Shift_JIS pairs).
+// Whether UTF-8 reads the text from its first 8-bit byte on with fewer
+// bytes lost than code does: then the guess, made from how the characters
+// score, reads it worse than UTF-8 and is no reading of it (a UTF-8 text
+// with one stray byte scores for no encoding; emoji score as Shift_JIS
+// pairs).
 bool Utf8ReadsBetter(const uint8_t* p, size_t n, KanjiCode code) {
     if (IsUTF8Code(code)) return false;
-    const unsigned long long lost = UnreadableBytes(p, n, code, ~0ull);
-    return lost > 0 && UnreadableBytes(p, n, KanjiCode::UTF8NoSig, lost) < lost;
+    const size_t from = FirstEightBit(p, n);
+    size_t weigh = n - from;
+    const bool whole = n < kDetectBytes && weigh <= kDetectWeighBytes;
+    if (weigh > kDetectWeighBytes) weigh = kDetectWeighBytes;
+    const unsigned long long lost = UnreadableBytes(p + from, weigh, whole, code, ~0ull);
+    return lost > 0 && UnreadableBytes(p + from, weigh, whole, KanjiCode::UTF8NoSig, lost) < lost;
 }
 
 bool FindEscDollar(const uint8_t* p, size_t n) {

@@ -140,10 +140,17 @@ TEST(Detect, Utf8WhenTheGuessReadsWorse) {
         {"a whole text ending in a Shift_JIS lead byte", "\x82\xA0\x82", KanjiCode::SJIS, KanjiCode::EUC},
     };
     for (const auto& c : cases) EXPECT_EQ(Detect(c.bytes, c.defaultCode), c.code) << c.name;
-    // A text cut at the read limit: the character cut there is lost to
-    // neither (EUC-JP, which nothing outscores, loses four bytes; UTF-8 two).
-    const std::string cut = "\x80\x80" + std::string(kDetectBytes - 4, 'a') + "\xE3\x81";
-    EXPECT_EQ(Detect(cut), KanjiCode::UTF8NoSig);
+    // The bytes are weighed from the first 8-bit one, after any ASCII; a
+    // character cut where the weighing ends is lost to neither (EUC-JP,
+    // which nothing outscores, loses four bytes; UTF-8 two), in a text read
+    // whole or cut at the read limit.
+    const std::string ascii(3000, 'a');
+    const std::string weighed = "\x80\x80" + std::string(kDetectWeighBytes - 4, 'a') + "\xE3\x81";
+    for (std::size_t size : {std::size_t(10), kDetectBytes - ascii.size() - weighed.size()})
+        EXPECT_EQ(Detect(ascii + weighed + "\x82" + std::string(size - 1, 'a')), KanjiCode::UTF8NoSig) << size;
+    // Past that nothing is weighed (EUC-JP would lose the three bytes of the
+    // hiragana there, UTF-8 none).
+    EXPECT_EQ(Detect(ascii + "\x80\x80" + std::string(kDetectWeighBytes, 'a') + "\xE3\x81\x82"), KanjiCode::EUC);
 }
 
 // Long UTF-8 texts with one fault placed anywhere across the wide scans'
