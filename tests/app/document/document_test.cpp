@@ -588,8 +588,11 @@ TEST_F(Document, LossySavesAskFirstDefaultNo) {
 // Stray bytes, and overlong UTF-8 forms ("/" as C0 AF, a line end as E0 80
 // 8A, NUL as C0 80), which read as '?' and not as the characters they mimic:
 // told at the open, asked about before a save over the file, and written
-// back as '?' only when the user says yes.
+// back as '?' only when the user says yes. Japanese UTF-8 with one stray
+// byte opens as UTF-8 (one byte lost), not in the encoding nothing
+// outscores (all its characters lost).
 TEST_F(Document, UndecodableBytesAreToldAndSavingOverAsks) {
+    const std::string prose = Utf16ToUtf8(u"今日は天気が良いので、散歩に出かけました。\n公園で本を読みました。\n");
     const struct {
         const wchar_t* name;
         KanjiCode code;
@@ -600,6 +603,7 @@ TEST_F(Document, UndecodableBytesAreToldAndSavingOverAsks) {
         {L"bad.txt", KanjiCode::UTF8NoSig, "ok\xff\xfe!", L"2 個", "xok?" "?!"},
         {L"overlong.txt", KanjiCode::Detect, "path=..\xC0\xAF..\xC0\xAF" "etc\nline c\xE0\x80\x8A" "d end\nnul[\xC0\x80]\n",
          L"9 個", "xpath=..?..?etc\nline c?d end\nnul[?]\n"},
+        {L"stray.txt", KanjiCode::Detect, prose + prose + "\xE9" + prose, L" 1 個", "x" + prose + prose + "?" + prose},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(ToUtf8(c.name));
