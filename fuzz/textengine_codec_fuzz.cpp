@@ -1,7 +1,8 @@
 // Fuzz target: any bytes through the encoding and line-end detection and the
 // decoders of every encoding; text decoded from UTF-16 or UTF-8 encodes and
-// decodes back to itself; a file converted as it is read gives the bytes and
-// reports of loading it into a text buffer and saving that.
+// decodes back to itself, and UTF-8's ASCII comes from its own bytes; a file
+// converted as it is read gives the bytes and reports of loading it into a
+// text buffer and saving that.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -22,6 +23,19 @@ const KanjiCode kCodes[] = {KanjiCode::SJIS,         KanjiCode::EUC,       Kanji
 
 void ExpectRoundTrip(KanjiCode code, const std::u16string& text) {
     if (DecodeText(code, EncodeText(code, text)) != text) std::abort();
+}
+
+// Malformed UTF-8 reads as '?', never as another ASCII character (an
+// overlong "/" or line end): every other ASCII character comes from a byte
+// of its own.
+void ExpectUtf8AsciiFromItsOwnBytes(std::string_view bytes, const std::u16string& text) {
+    long long counts[128] = {};
+    for (char c : bytes)
+        if (uint8_t(c) < 0x80) ++counts[uint8_t(c)];
+    for (char16_t u : text)
+        if (u < 0x80) --counts[u];
+    for (int c = 0; c < 128; ++c)
+        if (c != '?' && counts[c] != 0) std::abort();
 }
 
 // The file's first byte picks the codes and the line end; the rest is the file.
@@ -59,6 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::u16string text = DecodeText(code, bytes);
         (void)EncodeText(code, text);
         if (code == KanjiCode::UnicodeNoSig || code == KanjiCode::UTF8NoSig) ExpectRoundTrip(code, text);
+        if (code == KanjiCode::UTF8NoSig) ExpectUtf8AsciiFromItsOwnBytes(bytes, text);
     }
     ExpectStreamedConversionAsLoadAndSave(data, size);
     return 0;

@@ -130,10 +130,12 @@ private:
 // The one UTF-16 <-> UTF-8 converter for text (the file codec's UTF-8
 // without a mark), with the codec's rule for what has no form: a surrogate
 // pair is one four-byte character, a lone surrogate (which UTF-8 cannot
-// hold) is written as '?', and each byte that is not part of a UTF-8
-// character decodes as '?'. NUL is a character like any other: both keep
-// embedded NULs. Paths add one rule of their own (below) so that a name's
-// bytes survive; PathToUtf8 takes a terminated path and stops at its NUL.
+// hold) is written as '?', and what is not a UTF-8 character decodes as
+// '?': each stray byte, and each whole sequence for no character (an
+// overlong form, a surrogate, a value past U+10FFFF). NUL is a character
+// like any other: both keep embedded NULs. Paths add one rule of their own
+// (below) so that a name's bytes survive; PathToUtf8 takes a terminated path
+// and stops at its NUL.
 std::string Utf16ToUtf8(std::u16string_view text);
 std::u16string Utf8ToUtf16(std::string_view bytes);
 // UTF-16 path to the host's form (UTF-8 on POSIX); for messages and tools.

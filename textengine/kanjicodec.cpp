@@ -360,6 +360,16 @@ size_t CKanjiDecoder::DecodeJIS(const uint8_t* p, size_t n, bool atEnd, char16_t
 
 namespace {
 
+// Whether a whole UTF-8 sequence of len bytes that gives cp stands for no
+// character: a surrogate, a value past U+10FFFF, or an overlong form (one
+// that a shorter sequence has, as C0 AF for "/"), which would let bytes pass
+// for a character they are not and be written back as that character. Such
+// a sequence reads as one '?', as any other whole sequence for nothing.
+inline bool NoCharacter(char32_t cp, size_t len) {
+    constexpr char32_t kShortest[5] = {0, 0, 0x80, 0x800, 0x10000};
+    return cp < kShortest[len] || (cp >= 0xD800 && cp < 0xE000) || cp > 0x10FFFF;
+}
+
 // The four bytes as read on a little-endian machine.
 inline uint32_t LittleEndianWord(uint32_t w) {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
@@ -373,8 +383,8 @@ inline uint32_t LittleEndianWord(uint32_t w) {
 #ifdef WENDREL_HAS_X86_EXTENSIONS
 // Decodes a run of three-byte sequences four at a time (12 bytes in, 4 units
 // out) while 16 bytes can be read; stops before any group that holds
-// something else or a surrogate. Sets *used to the bytes taken; returns the
-// units written.
+// something else, a surrogate or an overlong form. Sets *used to the bytes
+// taken; returns the units written.
 __attribute__((target("ssse3"))) size_t DecodeThreeByteRuns(const uint8_t* p, size_t n, char16_t* o, size_t* used) {
     const char F = char(0xF0), C = char(0xC0), E = char(0xE0), T = char(0x80);
     const __m128i form = _mm_setr_epi8(F, C, C, F, C, C, F, C, C, F, C, C, 0, 0, 0, 0);
@@ -391,9 +401,10 @@ __attribute__((target("ssse3"))) size_t DecodeThreeByteRuns(const uint8_t* p, si
             _mm_or_si128(_mm_or_si128(_mm_and_si128(t, _mm_set1_epi16(0x003F)),
                                       _mm_srli_epi16(_mm_and_si128(t, _mm_set1_epi16(0x3F00)), 2)),
                          _mm_slli_epi16(_mm_and_si128(l, _mm_set1_epi16(0x0F00)), 4));
-        const __m128i surrogate =
-            _mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(short(0xF800))), _mm_set1_epi16(short(0xD800)));
-        if (_mm_movemask_epi8(surrogate) & 0xFF) break;
+        const __m128i top = _mm_and_si128(units, _mm_set1_epi16(short(0xF800)));
+        const __m128i stranger = _mm_or_si128(_mm_cmpeq_epi16(top, _mm_set1_epi16(short(0xD800))),
+                                              _mm_cmpeq_epi16(top, _mm_setzero_si128()));
+        if (_mm_movemask_epi8(stranger) & 0xFF) break;
         _mm_storel_epi64(reinterpret_cast<__m128i*>(o + k), units);
     }
     *used = i;
@@ -520,9 +531,9 @@ size_t CKanjiDecoder::DecodeUTF8(const uint8_t* p, size_t n, bool atEnd, char16_
             w = LittleEndianWord(w);
             if ((w & 0xC0C0F0) != 0x8080E0) break;
             const char16_t cp3 = static_cast<char16_t>((w & 0x0F) << 12 | (w >> 8 & 0x3F) << 6 | (w >> 16 & 0x3F));
-            const bool surrogate = cp3 >= 0xD800 && cp3 < 0xE000;
-            *o++ = surrogate ? kBad : cp3;
-            m_undecoded += surrogate ? 3 : 0;
+            const bool bad = NoCharacter(cp3, 3);
+            *o++ = bad ? kBad : cp3;
+            m_undecoded += bad ? 3 : 0;
             i += 3;
         }
         if (i >= n) break;
@@ -530,9 +541,9 @@ size_t CKanjiDecoder::DecodeUTF8(const uint8_t* p, size_t n, bool atEnd, char16_
         if (b < 0x80) continue;
         if (b >= 0xE0 && b < 0xF0 && i + 2 < n && IsCont(p[i + 1]) && IsCont(p[i + 2])) {
             const char32_t cp3 = (b & 0x0F) << 12 | (p[i + 1] & 0x3F) << 6 | (p[i + 2] & 0x3F);
-            const bool surrogate = cp3 >= 0xD800 && cp3 < 0xE000;
-            *o++ = surrogate ? kBad : static_cast<char16_t>(cp3);
-            m_undecoded += surrogate ? 3 : 0;
+            const bool bad = NoCharacter(cp3, 3);
+            *o++ = bad ? kBad : static_cast<char16_t>(cp3);
+            m_undecoded += bad ? 3 : 0;
             i += 3;
             continue;
         }
@@ -562,7 +573,7 @@ size_t CKanjiDecoder::DecodeUTF8(const uint8_t* p, size_t n, bool atEnd, char16_
             cp = (b & 0x07) << 18 | (p[i + 1] & 0x3F) << 12 | (p[i + 2] & 0x3F) << 6 | (p[i + 3] & 0x3F);
         }
         i += len;
-        if ((cp >= 0xD800 && cp < 0xE000) || cp > 0x10FFFF) {
+        if (NoCharacter(cp, len)) {
             *o++ = kBad;
             m_undecoded += len;
         } else if (cp >= 0x10000) {

@@ -23,7 +23,9 @@ public:
     // must be passed again in front of the next chunk. With atEnd set
     // everything is consumed and an incomplete sequence becomes '?'.
     // Returns the units written. Bytes that map to nothing give one '?' per
-    // byte or per pair; nothing is dropped silently. U+0000 is kept.
+    // byte, or per whole sequence that stands for no character (an
+    // unassigned pair; in UTF-8 an overlong form, a surrogate or a value past
+    // U+10FFFF); nothing is dropped silently. U+0000 is kept.
     size_t Decode(const uint8_t* bytes, size_t n, bool atEnd, char16_t* out, size_t& consumed);
     // Bytes read as '?' since the last Reset because they decode to nothing.
     unsigned long long UndecodedBytes() const { return m_undecoded; }

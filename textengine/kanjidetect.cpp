@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include "textengine/cpu_features.h"
+#include "textengine/kanjicodec.h"
 #include "textengine/kanjidetect_blocks.h"
 
 namespace {
@@ -260,6 +261,10 @@ Scorer ScoreUtf8(const uint8_t* p, size_t n, size_t stop) {
     s.weight = 15;
     const WeightTables& weights = Weights();
     s.valid = WalkUtf8(p, n, stop, 0, [&](const uint8_t* q, size_t len) {
+        // A four-byte character (an emoji, a rare kanji) is as plain a sign
+        // of UTF-8 as any three-byte one; Shift_JIS would read its bytes as
+        // two pairs, or a pair and two half-width katakana, and score less.
+        if (len == 4) s.points += 2;
         if (len != 3) return;
         const uint8_t b = q[0], c1 = q[1], c2 = q[2];
         if (b == 0xE3 && ((c1 == 0x81 && In(c2, 0x80, 0xBF)) || (c1 == 0x82 && In(c2, 0x80, 0x9E)))) {
@@ -278,29 +283,29 @@ Scorer ScoreUtf8(const uint8_t* p, size_t n, size_t stop) {
 
 
 // What ScoreUtf8 would decide when no other encoding is in the race: the
-// same validity, and a score above zero exactly when a three-byte character
-// comes before the scan stops.
+// same validity, and a score above zero exactly when a three- or four-byte
+// character comes before the scan stops.
 Scorer QuickScoreUtf8(const uint8_t* p, size_t n, size_t stop) {
     Scorer s;
     s.code = KanjiCode::UTF8NoSig;
     s.weight = 15;
-    bool threeByte = false;
+    bool scoring = false;
     size_t i = 0;
 #ifdef WENDREL_HAS_X86_EXTENSIONS
     if (CpuHasAvx2()) {
-        i = PassUtf8ChunksAvx2(p, n, threeByte);
-        i += PassUtf8BlocksAvx2(p + i, n - i, threeByte);
+        i = PassUtf8ChunksAvx2(p, n, scoring);
+        i += PassUtf8BlocksAvx2(p + i, n - i, scoring);
     }
 #endif
 #ifdef __SSE2__
     // The rest, or all where AVX2 doesn't run.
     if (i < stop) {
-        const size_t more = PassUtf8Blocks(p + i, n - i, threeByte);
+        const size_t more = PassUtf8Blocks(p + i, n - i, scoring);
         i += more;
     }
 #endif
-    s.valid = WalkUtf8(p, n, stop, i, [&](const uint8_t*, size_t len) { threeByte |= len == 3; });
-    s.points = threeByte ? 1 : 0;
+    s.valid = WalkUtf8(p, n, stop, i, [&](const uint8_t*, size_t len) { scoring |= len >= 3; });
+    s.points = scoring ? 1 : 0;
     return s;
 }
 
@@ -356,6 +361,40 @@ size_t FirstEightBit(const uint8_t* p, size_t n) {
     }
     while (i < n && p[i] < 0x80) ++i;
     return i;
+}
+
+// The bytes of p[0, n) that code reads as '?', counted up to limit (the
+// count may stop there). A text cut short (whole false) may end inside a
+// character, which is not counted.
+unsigned long long UnreadableBytes(const uint8_t* p, size_t n, bool whole, KanjiCode code,
+                                   unsigned long long limit) {
+    constexpr size_t kPiece = 1024;
+    char16_t units[kPiece + 8];
+    CKanjiDecoder decoder(code);
+    for (size_t at = 0; at < n && decoder.UndecodedBytes() < limit;) {
+        const size_t piece = n - at < kPiece ? n - at : kPiece;
+        const bool last = at + piece == n;
+        size_t consumed = 0;
+        decoder.Decode(p + at, piece, last && whole, units, consumed);
+        if (last || consumed == 0) break;
+        at += consumed;
+    }
+    return decoder.UndecodedBytes();
+}
+
+// Whether UTF-8 reads the text from its first 8-bit byte on with fewer
+// bytes lost than code does: then the guess, made from how the characters
+// score, reads it worse than UTF-8 and is no reading of it (a UTF-8 text
+// with one stray byte scores for no encoding; emoji score as Shift_JIS
+// pairs).
+bool Utf8ReadsBetter(const uint8_t* p, size_t n, KanjiCode code) {
+    if (IsUTF8Code(code)) return false;
+    const size_t from = FirstEightBit(p, n);
+    size_t weigh = n - from;
+    const bool whole = n < kDetectBytes && weigh <= kDetectWeighBytes;
+    if (weigh > kDetectWeighBytes) weigh = kDetectWeighBytes;
+    const unsigned long long lost = UnreadableBytes(p + from, weigh, whole, code, ~0ull);
+    return lost > 0 && UnreadableBytes(p + from, weigh, whole, KanjiCode::UTF8NoSig, lost) < lost;
 }
 
 bool FindEscDollar(const uint8_t* p, size_t n) {
@@ -435,8 +474,9 @@ KanjiCode DetectKanjiCode(const uint8_t* p, size_t n, KanjiCode defaultCode) {
             return i % 2 == 0 ? KanjiCode::UnicodeNoSig : KanjiCode::UTF16BENoSig;
     }
     if (eightBit) {
-        const KanjiCode code = DetectCharCode(p, n);
-        return code == KanjiCode::Detect ? KanjiCode::EUC : code;
+        KanjiCode code = DetectCharCode(p, n);
+        if (code == KanjiCode::Detect) code = KanjiCode::EUC;
+        return Utf8ReadsBetter(p, n, code) ? KanjiCode::UTF8NoSig : code;
     }
     return IsUnicodeCode(defaultCode) ? KanjiCode::SJIS : defaultCode;
 }

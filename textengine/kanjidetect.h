@@ -8,10 +8,18 @@
 
 // Bytes the encoding guess looks at.
 constexpr size_t kDetectBytes = 65536;
+// Bytes, from the first 8-bit one, over which a guess other than UTF-8 is
+// weighed against UTF-8 by the bytes each would lose (ASCII before them
+// reads alike in all): a decode of every byte, kept short so that a search
+// over many files pays little for it. A wrong guess loses bytes on nearly
+// every character, so a few hundred characters tell.
+constexpr size_t kDetectWeighBytes = 1024;
 
 // The KanjiCode of bytes[0, n): signatures, JIS escapes, UTF-16 without
-// signature, then the multibyte guess; pure 7-bit text keeps defaultCode
-// (a UTF-16 default becomes Shift_JIS). An empty text gives defaultCode.
+// signature, then the multibyte guess, which gives way to UTF-8 when UTF-8
+// reads kDetectWeighBytes with fewer bytes lost; pure 7-bit text
+// keeps defaultCode (a UTF-16 default becomes Shift_JIS). An empty text
+// gives defaultCode.
 KanjiCode DetectKanjiCode(const uint8_t* bytes, size_t n, KanjiCode defaultCode);
 
 // The multibyte guess alone: SJIS, UTF8NoSig, EUC or Detect when no

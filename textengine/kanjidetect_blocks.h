@@ -21,16 +21,17 @@ size_t PassSjisBlocks(const uint8_t* p, size_t n, size_t i, size_t* failed);
 // UTF-8 from a sequence start: 16-byte blocks of valid sequences (no NUL),
 // the continuation bytes a sequence still wants carried into the next block,
 // all more than four bytes from the end. Returns the sequence start the byte
-// scan goes on from; sets threeByte when a three-byte sequence was passed.
-size_t PassUtf8Blocks(const uint8_t* p, size_t n, bool& threeByte);
+// scan goes on from; sets scoring when a three- or four-byte sequence (one
+// the UTF-8 scorer counts) was passed.
+size_t PassUtf8Blocks(const uint8_t* p, size_t n, bool& scoring);
 #endif
 
 #ifdef WENDREL_HAS_X86_EXTENSIONS
 // PassUtf8Blocks with 32-byte blocks, where AVX2 runs.
-size_t PassUtf8BlocksAvx2(const uint8_t* p, size_t n, bool& threeByte);
+size_t PassUtf8BlocksAvx2(const uint8_t* p, size_t n, bool& scoring);
 // The same from the text's start in chunks of 256 bytes, each tested whole
 // with vector operations alone (every byte against the leads up to three
 // places before it); stops before the first chunk that breaks a rule and
 // backs off to the sequence start the block passes go on from.
-size_t PassUtf8ChunksAvx2(const uint8_t* p, size_t n, bool& threeByte);
+size_t PassUtf8ChunksAvx2(const uint8_t* p, size_t n, bool& scoring);
 #endif

@@ -186,14 +186,10 @@ struct FileSearch {
     int Range(KanjiCode code, std::string_view bytes, int firstLine, std::size_t start, int* endLine = nullptr,
               bool last = true) {
         const GrepPrefilter* prefilter = job.prefilter;
-        // Overlong UTF-8 forms decode to the ASCII they stand for (a line end
-        // among them): bytes that hold one no longer show the text the
-        // editor reads, and only the decoded text has its lines.
         const bool utf8 = IsUTF8Code(code);
-        const bool byBytes = !utf8 || !HasOverlongUtf8(bytes.data() + start, bytes.size() - start);
         // Encodings the needle has no form in (JIS, UTF-16) take the full path,
         // as do NULs (read as blanks) where the needle holds a blank.
-        const bool needle = byBytes && prefilter && prefilter->HasForm(code);
+        const bool needle = prefilter && prefilter->HasForm(code);
         if (needle && !(prefilter->NulsMatter(code) && std::memchr(bytes.data() + start, 0, bytes.size() - start))) {
             const std::size_t first = prefilter->FindFrom(code, bytes, start);
             if (first == std::string::npos) {
@@ -202,7 +198,7 @@ struct FileSearch {
                 return GREP_DONE;
             }
             if (prefilter->LineLocal()) return NeedleLines(code, bytes, firstLine, start, first, endLine);
-        } else if (GrepLineDfa* dfa = byBytes ? DfaFor(code) : nullptr) {
+        } else if (GrepLineDfa* dfa = DfaFor(code)) {
             if (!utf8 || IsWellFormedUtf8(bytes.data() + start, bytes.size() - start))
                 return AutomatonLines(*dfa, code, bytes, firstLine, start, endLine, last);
         }

@@ -159,10 +159,8 @@ constexpr std::size_t kFirstReadBytes = std::size_t(16) << 10;
 std::size_t CutAfterLineEnd(const char* b, std::size_t filled) {
     for (std::size_t i = filled; i > 0; --i)
         if (b[i - 1] == '\n') return i;
-    // After a CR only where a plain byte follows: a malformed run behind it
-    // could decode to the LF of a CR LF.
     for (std::size_t i = filled - 1; i > 0; --i)
-        if (b[i - 1] == '\r' && static_cast<unsigned char>(b[i]) < 0x80) return i;
+        if (b[i - 1] == '\r') return i;
     return 0;
 }
 

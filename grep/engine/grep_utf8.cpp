@@ -125,44 +125,7 @@ __attribute__((target("avx2"))) bool WellFormedBlocks(const uint8_t* p, std::siz
 }
 #endif
 
-// Whether p[i] leads an overlong form.
-inline bool OverlongAt(const uint8_t* p, std::size_t n, std::size_t i) {
-    const uint8_t b = p[i];
-    if (b == 0xC0 || b == 0xC1) return true;
-    if (i + 1 >= n) return false;
-    return (b == 0xE0 && p[i + 1] >= 0x80 && p[i + 1] < 0xA0) || (b == 0xF0 && p[i + 1] >= 0x80 && p[i + 1] < 0x90);
-}
-
-#ifdef WENDREL_HAS_X86_EXTENSIONS
-// 32 bytes at a time: only the places holding C0, C1, E0 or F0 are looked at.
-__attribute__((target("avx2"))) bool OverlongBlocks(const uint8_t* p, std::size_t n, std::size_t* at) {
-    const __m256i fe = _mm256_set1_epi8(char(0xFE)), c0 = _mm256_set1_epi8(char(0xC0));
-    const __m256i e0 = _mm256_set1_epi8(char(0xE0)), f0 = _mm256_set1_epi8(char(0xF0));
-    std::size_t i = 0;
-    for (; n - i >= 32; i += 32) {
-        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
-        const __m256i leads = _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_and_si256(x, fe), c0),
-                                              _mm256_or_si256(_mm256_cmpeq_epi8(x, e0), _mm256_cmpeq_epi8(x, f0)));
-        for (unsigned mask = unsigned(_mm256_movemask_epi8(leads)); mask; mask &= mask - 1)
-            if (OverlongAt(p, n, i + unsigned(__builtin_ctz(mask)))) return true;
-    }
-    *at = i;
-    return false;
-}
-#endif
-
 }  // namespace
-
-bool HasOverlongUtf8(const char* bytes, std::size_t size) {
-    const auto* p = reinterpret_cast<const uint8_t*>(bytes);
-    std::size_t i = 0;
-#ifdef WENDREL_HAS_X86_EXTENSIONS
-    if (CpuHasAvx2() && OverlongBlocks(p, size, &i)) return true;
-#endif
-    for (; i < size; ++i)
-        if (p[i] >= 0xC0 && OverlongAt(p, size, i)) return true;
-    return false;
-}
 
 bool IsWellFormedUtf8(const char* bytes, std::size_t size) {
     const auto* p = reinterpret_cast<const uint8_t*>(bytes);

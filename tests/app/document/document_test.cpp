@@ -17,11 +17,14 @@
 #include "editctrl/edit_disp_gdi.h"
 #include "framework/seams.h"
 #include "framework/wide.h"
+#include "textengine/bytestream.h"
 #include "textengine/file_replace.h"
 #include "tests/support/test_files.h"
 #include "util/pathutil.h"
 
 namespace {
+
+std::string ToUtf8(const std::wstring& s) { return Utf16ToUtf8(ToU16(s)); }
 
 // Records its macro events and status texts.
 class TestDoc : public CPavinDoc {
@@ -695,22 +698,56 @@ TEST_F(Document, LossySavesAskFirstDefaultNo) {
     EXPECT_TRUE(boxes.empty());
 }
 
+// Stray bytes, and overlong UTF-8 forms ("/" as C0 AF, a line end as E0 80
+// 8A, NUL as C0 80), which read as '?' and not as the characters they mimic:
+// told at the open, asked about before a save over the file, and written
+// back as '?' only when the user says yes. Japanese UTF-8 with one stray
+// byte opens as UTF-8 (one byte lost), not in the encoding nothing
+// outscores (all its characters lost).
 TEST_F(Document, UndecodableBytesAreToldAndSavingOverAsks) {
-    context.openKanjiCode = KanjiCode::UTF8NoSig;
-    const std::wstring path = Write(L"bad.txt", "ok\xff\xfe!");
-    ASSERT_TRUE(doc->OnOpenDocument(path.c_str()));
-    ASSERT_EQ(doc->status.size(), 1u);
-    EXPECT_NE(doc->status[0].find(L"2 個"), std::wstring::npos);
-    Type(u"x");
-    answers = {IDNO};
-    EXPECT_FALSE(doc->OnFileSave());
-    EXPECT_EQ(wtest::ReadBytes(path), "ok\xff\xfe!");
-    EXPECT_EQ(boxes.at(0).type & 0xF00, UINT(MB_DEFBUTTON2));
-    // Saved elsewhere the original stays; no question.
-    boxes.clear();
-    EXPECT_TRUE(doc->DoSave((root + L"\\copy.txt").c_str(), false));
-    EXPECT_TRUE(boxes.empty());
-    EXPECT_EQ(wtest::ReadBytes(path), "ok\xff\xfe!");
+    const std::string prose = Utf16ToUtf8(u"今日は天気が良いので、散歩に出かけました。\n公園で本を読みました。\n");
+    const struct {
+        const wchar_t* name;
+        KanjiCode code;
+        std::string bytes;
+        const wchar_t* count;
+        std::string saved;  // after typing "x" at the start
+    } cases[] = {
+        {L"bad.txt", KanjiCode::UTF8NoSig, "ok\xff\xfe!", L"2 個", "xok?" "?!"},
+        {L"overlong.txt", KanjiCode::Detect, "path=..\xC0\xAF..\xC0\xAF" "etc\nline c\xE0\x80\x8A" "d end\nnul[\xC0\x80]\n",
+         L"9 個", "xpath=..?..?etc\nline c?d end\nnul[?]\n"},
+        {L"stray.txt", KanjiCode::Detect, prose + prose + "\xE9" + prose, L" 1 個", "x" + prose + prose + "?" + prose},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(ToUtf8(c.name));
+        context.openKanjiCode = c.code;
+        const std::wstring path = Write(c.name, c.bytes);
+        doc->status.clear();
+        boxes.clear();
+        ASSERT_TRUE(doc->OnOpenDocument(path.c_str()));
+        ASSERT_EQ(doc->status.size(), 1u);
+        EXPECT_NE(doc->status[0].find(c.count), std::wstring::npos) << ToUtf8(doc->status[0]);
+        doc->Current().data.SetCaretPos(0, 0);
+        Type(u"x");
+        answers = {IDNO};
+        EXPECT_FALSE(doc->OnFileSave());
+        EXPECT_EQ(wtest::ReadBytes(path), c.bytes);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].type & 0xF00, UINT(MB_DEFBUTTON2));
+        EXPECT_NE(boxes[0].text.find(c.count), std::wstring::npos) << ToUtf8(boxes[0].text);
+        // Saved elsewhere the original stays; no question.
+        boxes.clear();
+        const std::wstring copy = root + L"\\copy of " + c.name;
+        EXPECT_TRUE(doc->DoSave(copy.c_str(), false));
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_EQ(wtest::ReadBytes(path), c.bytes);
+        EXPECT_EQ(wtest::ReadBytes(copy), c.saved);
+        // Over the file, with a yes.
+        answers = {IDYES};
+        EXPECT_TRUE(doc->DoSave(path.c_str(), false));
+        EXPECT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(wtest::ReadBytes(path), c.saved);
+    }
 }
 
 TEST_F(Document, CloseAllAnswersForEveryFile) {

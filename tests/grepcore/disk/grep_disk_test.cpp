@@ -168,22 +168,19 @@ TEST_F(GrepDisk, BigFilesKeepTheirLineNumbersAcrossBlocks) {
 }
 
 // A regex without a needle searches a big file in blocks too: its lines are
-// numbered as the text decodes, as when the file is read whole, even where a
-// malformed byte run (an overlong CR) decodes to a line end.
+// numbered as the text decodes, as when the file is read whole, in the
+// blocks decoded for a malformed byte run (an overlong CR, which reads as
+// '?' and ends no line) and in those searched as bytes.
 TEST_F(GrepDisk, BlocksNumberLinesAsTheTextDecodes) {
     const fs::path dir = root_ / "decoded";
     fs::create_directory(dir);
     std::string text;
     std::vector<int> want;
-    int decoded = 0;
     for (int line = 0; text.size() < (std::size_t(3) << 20); ++line) {
-        if (line % 1000 == 7) {
-            text += "split\xC0\x8D";  // one line more once decoded
-            ++decoded;
-        }
+        const bool malformed = line % 1000 == 7;
+        if (malformed) text += "split\xC0\x8D";  // the line reads "split?7 hit"
         text += std::to_string(line % 10) + (line % 3 ? " hit\n" : " miss\n");
-        if (line % 3) want.push_back(decoded + 1);
-        ++decoded;
+        if (line % 3 && !malformed) want.push_back(line + 1);
     }
     Write(dir / "big.txt", text);
     // Searched decoded, and as bytes where a block is well-formed.

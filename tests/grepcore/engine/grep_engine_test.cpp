@@ -265,7 +265,8 @@ TEST_F(Grep, AViewTakingUtf8WritesWhatItWouldEncode) {
                                 " 5e ファイルの\n" + "ファイルを " + std::string(70000, 'x') +
                                 "9z\n\xEF\xBB\xBF 6f\rlast 7g ファイルが";
     fs.AddFile(u"C:\\d\\a.txt", awkward);
-    fs.AddFile(u"C:\\d\\bad.txt", "bad \xC3\x28 3c ファイルの\n\xE0\x81\x81 4d ファイルが\n");
+    fs.AddFile(u"C:\\d\\bad.txt", "bad \xC3\x28 3c ファイルの\nok 4d ファイルが\n");
+    fs.AddFile(u"C:\\d\\overlong.txt", "ok 3c ファイルの\n\xE0\x81\x81 4d ファイルが\n");
     fs.AddFile(u"C:\\d\\bom.txt", "\xEF\xBB\xBFファイルの 1a\n");
     fs.AddFile(u"C:\\d\\\xDC80.txt", "ファイルが 2b\n");  // a name that was not UTF-8
     fs.AddFile(u"C:\\d\\sjis.txt", "\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xF0 1a\r\n");  // ファイルを
@@ -291,43 +292,81 @@ TEST_F(Grep, AViewTakingUtf8WritesWhatItWouldEncode) {
     EXPECT_GT(utf8Lines, 20);  // the bytes' own path was taken
 }
 
-// Overlong UTF-8 forms read as the ASCII they stand for, as the editor
-// reads them ("\xC1\xB8" an x, "\xC0\x8A" a line end): every path (needle,
-// needle with the automaton, automaton, decoded) finds that text and counts
-// those lines, whichever sink takes the hits.
-TEST_F(Grep, OverlongUtf8IsSearchedAsTheEditorReadsIt) {
-    fs.AddFile(u"C:\\d\\x.txt", "ab\xC1\xB8" "cd\nplain x\n");
-    fs.AddFile(u"C:\\d\\lf.txt", "a\xC0\x8A" "b\nneedle here\n");
-    struct Case {
-        const char16_t* text;
-        bool regex, distinguishCase;
-        const char* output;
-    } cases[] = {
-        {u"x", false, true, "C:\\d\\x.txt(1): abxcd\nC:\\d\\x.txt(2): plain x\n"},
-        {u"bxc", false, true, "C:\\d\\x.txt(1): abxcd\n"},
-        {u"BXC", false, false, "C:\\d\\x.txt(1): abxcd\n"},
-        {u"b.c", true, true, "C:\\d\\x.txt(1): abxcd\n"},
-        {u"b[x]c|ne+dle", true, true, "C:\\d\\x.txt(1): abxcd\nC:\\d\\lf.txt(3): needle here\n"},
-        {u"needle", false, true, "C:\\d\\lf.txt(3): needle here\n"},
-        {u"NEEDLE", false, false, "C:\\d\\lf.txt(3): needle here\n"},
-        {u"(?=n)needle|^b$", true, true, "C:\\d\\lf.txt(2): b\nC:\\d\\lf.txt(3): needle here\n"},
-        {u"^b$", true, true, "C:\\d\\lf.txt(2): b\n"},
+// Malformed UTF-8 reads as '?' on every path, as the editor reads it: an
+// overlong form (C0 AF for "/", E0 80 8A for a line end, C0 80 for NUL) is
+// no "/", no line end and no blank, and a broken sequence (C3 before "(")
+// leaves what follows it. Each kind has a file of its own, so that each is
+// searched as production chooses: by its bytes for a search with a needle
+// (the plain text; the needle and the automaton; the needle and the decoded
+// line), seen in the well-formed line that comes as its own bytes, and by
+// its decoded text for the same search written to keep the needle and the
+// automaton out. Both find the same lines.
+TEST_F(Grep, MalformedUtf8ReadsTheSameOnTheBytesPathAndTheDecodedPath) {
+    const struct {
+        const char16_t* folder;
+        std::string bytes;
+        std::vector<std::string> lines;  // as read
+    } files[] = {
+        {u"C:\\broken", "x\xC3(/y ..c\xC3" "d\nok ../etc [ ] c-d\n", {"x?(/y ..c?d", "ok ../etc [ ] c-d"}},
+        {u"C:\\overlong",
+         "path=..\xC0\xAF..\xC0\xAF" "etc\nline c\xE0\x80\x8A" "d end\nnul[\xC0\x80]\nok ../etc [ ] c-d\n",
+         {"path=..?..?etc", "line c?d end", "nul[?]", "ok ../etc [ ] c-d"}},
     };
+    struct Case {
+        const char16_t* text;  // taken by its bytes
+        bool regex;
+        const char16_t* decoded;  // the same, taken decoded
+        std::vector<int> broken, overlong;  // the hit lines
+    } cases[] = {
+        {u"/", false, u"(?=/)/", {1, 2}, {4}},
+        {u"..", false, u"(?=[.])[.][.]", {1, 2}, {1, 4}},
+        {u"[ ]", false, u"(?=\\[)\\[ \\]", {2}, {4}},
+        {u"c.d", true, u"(?=c)c.d", {1, 2}, {2, 4}},
+        {u"/e[t]c", true, u"(?=/)/e[t]c", {2}, {4}},
+    };
+    for (const auto& f : files) {
+        fs.AddFolder(f.folder);
+        fs.AddFile(std::u16string(f.folder) + u"\\a.txt", f.bytes);
+    }
     for (KanjiCode code : {KanjiCode::UTF8NoSig, KanjiCode::UTF8}) {
+        params.encoding = code;
         for (const Case& c : cases) {
-            params.encoding = code;
-            params.regularExpression = c.regex;
-            params.distinguishCase = c.distinguishCase;
-            out.text_.clear();
-            params.resultView = &out;
-            ASSERT_EQ(Run(c.text), GREP_DONE);
-            EXPECT_EQ(Output(), c.output) << U8(c.text) << " in code " << int(code);
-            Utf8RecordingOutput utf8;
-            params.resultView = &utf8;
-            ASSERT_EQ(Run(c.text), GREP_DONE);
-            EXPECT_EQ(utf8.bytes_, c.output) << U8(c.text) << " in code " << int(code) << ", as UTF-8";
+            for (std::size_t k = 0; k < std::size(files); ++k) {
+                params.folder = files[k].folder;
+                std::string expected;
+                for (int line : k == 0 ? c.broken : c.overlong)
+                    expected += U8(files[k].folder) + "\\a.txt(" + std::to_string(line) + "): " +
+                                files[k].lines[std::size_t(line - 1)] + "\n";
+                const std::string what = U8(c.text) + " in " + U8(files[k].folder) + ", code " + std::to_string(int(code));
+                Utf8RecordingOutput bytes, decoded;
+                params.resultView = &bytes;
+                params.regularExpression = c.regex;
+                ASSERT_EQ(Run(c.text), GREP_DONE);
+                EXPECT_EQ(bytes.bytes_, expected) << what;
+                EXPECT_EQ(bytes.utf8Lines_, 1) << what << ": the bytes' path";
+                params.resultView = &decoded;
+                params.regularExpression = true;
+                ASSERT_EQ(Run(c.decoded), GREP_DONE);
+                EXPECT_EQ(decoded.bytes_, expected) << what << ", decoded";
+                EXPECT_EQ(decoded.utf8Lines_, 0) << what << ": the decoded path";
+            }
         }
     }
+}
+
+// A file's encoding is guessed as the editor guesses it: UTF-8 with a stray
+// byte, or with emoji, is read as UTF-8 and not in the encoding its
+// characters score for (EUC-JP, Shift_JIS), which would read it worse.
+TEST_F(Grep, DetectionReadsUtf8AsTheEditorDoes) {
+    const std::u16string prose = u"日本語の文章です。ひらがなとカタカナ、それに漢字が混じっています。\n"
+                                 u"今日は天気が良いので、散歩に出かけました。\n";
+    fs.AddFile(u"C:\\d\\stray.txt", U8(prose + prose + prose) + "\xFF\n" + U8(u"公園で本を読みました。\n"));
+    fs.AddFile(u"C:\\d\\emoji.txt", "memo: \xF0\x9F\x8D\xA3 and \xF0\x9F\x8D\xBA tonight\n");
+    params.encoding = KanjiCode::Detect;
+    ASSERT_EQ(Run(u"本を"), GREP_DONE);
+    ASSERT_EQ(Run(u"🍺"), GREP_DONE);
+    EXPECT_EQ(Output(), "C:\\d\\stray.txt(8): 公園で本を読みました。\n"
+                        "C:\\d\\emoji.txt(1): memo: 🍣 and 🍺 tonight\n");
 }
 
 // Shift_JIS files searched as bytes by the automaton give the lines, line

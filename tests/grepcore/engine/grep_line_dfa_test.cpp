@@ -80,38 +80,6 @@ TEST(GrepUtf8, WellFormedOnlyWhenEveryCharacterDecodesInItsShortestForm) {
     AllowCpuExtensions(true);
 }
 
-// Overlong forms are found wherever they stand in the blocks, the lead as the
-// last byte included; other faults and good text are no overlong form.
-TEST(GrepUtf8, OverlongFormsAreFoundAtEveryPlace) {
-    auto reference = [](const std::string& s) {
-        for (std::size_t i = 0; i < s.size(); ++i) {
-            const auto b = uint8_t(s[i]), next = i + 1 < s.size() ? uint8_t(s[i + 1]) : uint8_t(0);
-            if (b == 0xC0 || b == 0xC1 || (b == 0xE0 && next >= 0x80 && next < 0xA0) ||
-                (b == 0xF0 && next >= 0x80 && next < 0x90))
-                return true;
-        }
-        return false;
-    };
-    const std::string good[] = {"a", "\n", "\xE3\x81\x82", "\xC3\xA9", "\xF0\x9F\x98\x80", "\xE0\xA0\x80",
-                                "\xF0\x90\x80\x80", "\x80", "\xE0", "\xF0", "\xED\xA0\x80"};
-    const std::string overlong[] = {"\xC0\x8A", "\xC1\xB8", "\xE0\x80\xAF", "\xE0\x9F\xBF", "\xF0\x80\x80\xB8",
-                                    "\xF0\x8F\xBF\xBF", "\xC0"};
-    std::mt19937 random(5);
-    for (int round = 0; round < 4000; ++round) {
-        AllowCpuExtensions(round % 2 == 0);
-        std::string s;
-        const int count = int(random() % 50);
-        for (int i = 0; i < count; ++i) s += good[random() % std::size(good)];
-        if (round % 3 == 0) s.insert(random() % (s.size() + 1), overlong[random() % std::size(overlong)]);
-        const bool want = reference(s);
-        ASSERT_EQ(HasOverlongUtf8(s.data(), s.size()), want) << round;
-        if (round % 3 == 0) {
-            ASSERT_TRUE(want) << round;  // an overlong form was put in
-        }
-    }
-    AllowCpuExtensions(true);
-}
-
 struct RegexFree {
     void operator()(CompiledRegex* re) const { regex_free(re); }
 };

@@ -200,6 +200,7 @@ TEST(EditDataFile, ALoadReportsTheBytesThatDecodedToNothing) {
         {"\xB4\xC1\x8F\xB0\xA1z", KanjiCode::EUC, 3},      // a JIS X 0212 character
         {"\x1B$B4A\x1B(B\x1B%Gx", KanjiCode::JIS, 2},       // an unknown escape
         {"ok\xFF\xED\xA0\x80", KanjiCode::UTF8NoSig, 4},         // a stray byte and an encoded surrogate
+        {"..\xC0\xAF\xE0\x80\x8A[\xC0\x80]", KanjiCode::UTF8NoSig, 7},  // overlong "/", line end and NUL
         {std::string("a\0b", 3), KanjiCode::UnicodeNoSig, 1},       // an odd last byte of UTF-16
     };
     for (const Case& c : cases) {

@@ -169,6 +169,16 @@ TEST(TextFile, BadBytesBecomeOneQuestionMarkEach) {
         {KanjiCode::UTF8NoSig, Bytes({'a', 0xE3, 0x81}), u"a??"},
         {KanjiCode::UTF8NoSig, Bytes({0xF0, 0x9F, 0x98, 0x80}), u"😀"},
         {KanjiCode::UTF8NoSig, Bytes({0xF4, 0x8F, 0xBF, 0xBF}), u"\U0010FFFF"},
+        {KanjiCode::UTF8NoSig, Bytes({0xED, 0xBF, 0xBF, 0xF5, 0x80, 0x80, 0x80}), u"??"},
+        // Overlong forms are whole sequences for no character: one '?' each,
+        // never the character a shorter form has ("/", a line end, NUL).
+        {KanjiCode::UTF8NoSig, "path=..\xC0\xAF..\xC0\xAF" "etc", u"path=..?..?etc"},
+        {KanjiCode::UTF8NoSig, "line c\xE0\x80\x8A" "d end", u"line c?d end"},
+        {KanjiCode::UTF8NoSig, "nul[\xC0\x80]", u"nul[?]"},
+        {KanjiCode::UTF8NoSig, Bytes({0xC1, 0xBF, 0xE0, 0x9F, 0xBF, 0xF0, 0x8F, 0xBF, 0xBF, 'a'}), u"???a"},
+        {KanjiCode::UTF8NoSig, Bytes({0xC0, 'A', 0xE0, 0x80}), u"?A??"},  // broken, not whole: '?' per byte
+        // The shortest forms at each length's low end are characters.
+        {KanjiCode::UTF8NoSig, Bytes({0xC2, 0x80, 0xE0, 0xA0, 0x80, 0xF0, 0x90, 0x80, 0x80}), u"\u0080\u0800\U00010000"},
         // UTF-16 with an odd byte count keeps the last byte as '?'.
         {KanjiCode::UnicodeNoSig, Bytes({'a', 0, 'b'}), u"a?"},
         {KanjiCode::UTF16BENoSig, Bytes({0, 'a', 'b'}), u"a?"},
@@ -199,6 +209,9 @@ TEST(TextFile, Utf8RunsAroundBlockEdges) {
                  {"\xF0\xA0\xAE\xB7", u"𠮷"},
                  {"\xE3\x81", u"??"},
                  {"\xED\xA0\x80", u"?"},
+                 {"\xE0\x80\xAF", u"?"},
+                 {"\xE0\x9F\xBF\xE0\x80\x8A", u"??"},
+                 {"\xC0\xAF", u"?"},
                  {"\xE3\x81\x82\x80", u"あ?"},
                  {"\xE0\xA0\x80\xEE\x80\x80\xEF\xBF\xBF", u"\u0800\uE000\uFFFF"},
                  {"\xDF\xBF", u"\u07FF"}};
