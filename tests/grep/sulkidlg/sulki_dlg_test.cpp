@@ -2,7 +2,8 @@
 // the search button's enabling, searches over a fixture tree in mixed
 // encodings whose result view holds what the engine writes, every result
 // of the engine told to the user, histories, placement, the editor's
-// display settings, and a double-click handing a hit to an editor.
+// display settings, a double-click handing a hit to an editor, and a flood
+// of hits that keys given meanwhile stop at once.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -460,7 +461,7 @@ std::wstring FloodTree(int& total) {
     const std::wstring tree = TempRoot() + L"flood";
     constexpr int kFiles = 40, kLines = 2500;
     total = kFiles * kLines;
-    if (!::CreateDirectoryW(tree.c_str(), nullptr)) return tree;  // made by an earlier test
+    ::CreateDirectoryW(tree.c_str(), nullptr);
     for (int f = 0; f < kFiles; ++f) {
         std::string bytes;
         for (int i = 0; i < kLines; ++i)
