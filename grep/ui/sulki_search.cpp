@@ -135,7 +135,10 @@ void CSulkiDlg::AppendToView(const wchar_t* text) {
     const int last = d.GetLineCount() - 1;
     d.SetCaretPos(last, d.GetLineLength(last));
     d.InsertText(AsU16(text), 1);
-    d.ResetUndo();  // the list is output, not an edit to undo
+    // The list is output, not an edit to undo. Only the undo store is
+    // emptied: marking every line saved would cost a pass over the whole
+    // list for each batch, and the view shows no change marks.
+    d.GetUndo()->Reset();
     resultView_.RecalcLineWidth(false, last, d.GetLineCount() - last);
     resultView_.RecalcLayout(0, false);
 }
