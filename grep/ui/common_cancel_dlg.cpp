@@ -147,6 +147,10 @@ LRESULT CCommonCancelDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 bool WaitPumpingMessages(HANDLE object, DWORD timeoutMs) {
+    // Input is left queued: a key or click given meanwhile is for the
+    // owner's own loop to take (or drop), not for a command run in here.
+    constexpr DWORD kWakeFor = QS_ALLINPUT & ~QS_INPUT;
+    constexpr UINT kTake = PM_QS_SENDMESSAGE | PM_QS_POSTMESSAGE | PM_QS_PAINT;
     const DWORD start = ::GetTickCount();
     bool quit = false;
     int quitCode = 0;
@@ -157,14 +161,14 @@ bool WaitPumpingMessages(HANDLE object, DWORD timeoutMs) {
             const DWORD spent = ::GetTickCount() - start;
             wait = spent >= timeoutMs ? 0 : timeoutMs - spent;
         }
-        const DWORD r = ::MsgWaitForMultipleObjects(1, &object, FALSE, wait, QS_ALLINPUT);
+        const DWORD r = ::MsgWaitForMultipleObjects(1, &object, FALSE, wait, kWakeFor);
         if (r == WAIT_OBJECT_0) {
             ended = true;
             break;
         }
         if (r != WAIT_OBJECT_0 + 1) break;  // timed out or failed
         MSG m;
-        while (::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+        while (::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE | kTake)) {
             if (m.message == WM_QUIT) {
                 // Kept for the outer loop once the wait is over.
                 quit = true;

@@ -84,6 +84,7 @@ private:
 // messages, so a worker still sending to this thread goes on.
 int RunWorkerWithCancelDlg(CCommonCancelDlg& dialog, HANDLE thread, CCancelDlgLink& link, HWND owner);
 
-// Waits for an object while dispatching this thread's messages; WM_QUIT is
-// put back for the outer loop. False after timeoutMs (INFINITE: never).
+// Waits for an object while dispatching this thread's sent and posted
+// messages, timers and painting; input stays queued, and WM_QUIT is put back
+// for the outer loop. False after timeoutMs (INFINITE: never).
 bool WaitPumpingMessages(HANDLE object, DWORD timeoutMs = INFINITE);

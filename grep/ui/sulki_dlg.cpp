@@ -399,9 +399,12 @@ bool CSulkiDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 LRESULT CSulkiDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-    case WM_SULKI_APPEND:
-        AppendBlock(lParam);
-        return 0;
+    case WM_TIMER:
+        if (wParam == kTakeResultsTimer) {
+            TakeResults();
+            return 0;
+        }
+        break;
     case WM_EDIT_DBLCLK:
         HandOffLine(static_cast<int>(lParam));
         break;

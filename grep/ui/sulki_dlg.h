@@ -5,7 +5,6 @@
 
 #include <windows.h>
 
-#include <atomic>
 #include <string>
 
 #include "editctrl/edit_ctrl.h"
@@ -15,20 +14,7 @@
 #include "textengine/edit_data.h"
 #include "textengine/kanjicode.h"
 
-// The dialog's own messages.
-enum SulkiDlgMessage : UINT {
-    // From the search worker: lParam is a SulkiResultBlock the dialog takes
-    // over and appends to the result view.
-    WM_SULKI_APPEND = WM_APP + 0x20,
-};
-
-// Result lines on their way from the worker to the view: inFlight counts
-// the blocks posted and not yet appended, caughtUp is set at each append.
-struct SulkiResultBlock {
-    std::u16string text;
-    std::atomic<int>* inFlight = nullptr;
-    HANDLE caughtUp = nullptr;
-};
+class ResultHandover;
 
 // Window text of the result view, by which a second start finds the first.
 inline constexpr wchar_t kSulkiWindowName[] = L"SULKI_WINDOW_NAME";
@@ -93,8 +79,9 @@ private:
     void LayoutResultView();
     CRect PlaceholderRect() const;
     void AppendToView(const wchar_t* text);
-    void AppendBlock(LPARAM block);
-    void AppendPostedBlocks();
+    // While a search runs: what its worker has handed over, into the view.
+    static constexpr UINT_PTR kTakeResultsTimer = 1;
+    void TakeResults();
     void HandOffLine(int line);
     KanjiCode SelectedEncoding() const;
     void ShowAbout();
@@ -109,6 +96,7 @@ private:
     int editorProtocol_ = kOlderEditor;
     KanjiCode encoding_code_ = KanjiCode::Detect;
     SulkiSearchSpec lastSearch_;
+    ResultHandover* results_ = nullptr;  // the running search's, taken on a timer
 };
 
 // The about box: the program's version.

@@ -1,6 +1,5 @@
 // The search command: the worker runs the grep engine under the progress
 // dialog and hands its lines to the result view on this thread.
-#include <memory>
 #include <string>
 
 #include "editctrl/wait_cursor.h"
@@ -9,6 +8,7 @@
 #include "grep/engine/grep_engine.h"
 #include "grep/engine/grep_masks.h"
 #include "grep/ui/common_cancel_dlg.h"
+#include "grep/ui/result_handover.h"
 #include "grep/ui/sulki_dlg.h"
 #include "grep/ui/sulki_resource.h"
 #include "grep/winfs/grep_folder_win.h"
@@ -16,29 +16,20 @@
 
 namespace {
 
-// The worker's view of the dialogs. Result lines are gathered and handed
-// over in blocks (a message per line would cost the view a layout and a
-// paint for every hit): the first hits go at once, then a block at least
-// every half second. Blocks are posted, so the search goes on while the
-// view lays out and paints the last one; when the view falls a few blocks
-// behind, the worker waits for it (a sent block would overtake the posted
-// ones). Status
-// lines and the question whether to go on are sent at most every few
-// milliseconds, not once per file: a message sent to the window and
-// answered costs more than searching a small file.
+// The worker's view of the dialogs. Result lines are gathered into batches
+// and handed over (a batch at a time, so the lock is taken seldom); the
+// window takes them on its timer. The first hits go at once, then a batch
+// at least every tenth of a second. Status lines and the question whether
+// to go on are sent at most every few milliseconds, not once per file: a
+// message sent to the window and answered costs more than searching a
+// small file.
 class SearchBridge : public GrepOutput, public GrepProgress {
 public:
-    SearchBridge(HWND view, CCancelDlgLink& link)
-        : view_(view), link_(link), caughtUp_(::CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
-    ~SearchBridge() {
-        if (caughtUp_) ::CloseHandle(caughtUp_);
-    }
-    SearchBridge(const SearchBridge&) = delete;
-    SearchBridge& operator=(const SearchBridge&) = delete;
+    SearchBridge(ResultHandover& results, CCancelDlgLink& link) : results_(results), link_(link) {}
 
     void Append(const std::u16string& text) override {
         pending_ += text;
-        if (pending_.size() >= kBlockUnits || ::GetTickCount() - lastFlush_ >= kFlushMs) Flush();
+        if (pending_.size() >= kBatchUnits || ::GetTickCount() - lastFlush_ >= kFlushMs) Flush();
     }
     void SetStatus(int line, const std::u16string& text) override {
         const DWORD now = ::GetTickCount();
@@ -64,38 +55,17 @@ public:
         Flush();
         link_.Finished(result);
     }
-    // The worker's side: hands the gathered lines to the view.
-    void Flush() {
-        lastFlush_ = ::GetTickCount();
-        if (pending_.empty()) return;
-        WaitForView(kBlocksAhead - 1);
-        auto* block = new SulkiResultBlock{std::move(pending_), &inFlight_, caughtUp_};
-        pending_.clear();
-        const LPARAM lParam = reinterpret_cast<LPARAM>(block);
-        ++inFlight_;
-        if (!::PostMessageW(view_, WM_SULKI_APPEND, 0, lParam)) {
-            // The queue is full: once the view has all before it, in order.
-            --inFlight_;
-            WaitForView(0);
-            ++inFlight_;
-            ::SendMessageW(view_, WM_SULKI_APPEND, 0, lParam);
-        }
-    }
     // The view's side, once the worker has ended: what it never handed over.
     std::u16string TakeRest() { return std::move(pending_); }
 
 private:
-    // Until no more than most blocks wait for the view (asked again now and
-    // then, so a lost notice costs a moment, not the search).
-    void WaitForView(int most) {
-        while (inFlight_.load() > most)
-            if (!caughtUp_ || ::WaitForSingleObject(caughtUp_, kViewWaitMs) == WAIT_FAILED) ::Sleep(1);
+    void Flush() {
+        lastFlush_ = ::GetTickCount();
+        if (!pending_.empty()) results_.Add(pending_);
     }
 
-    static constexpr std::size_t kBlockUnits = 1 << 16;
-    static constexpr int kBlocksAhead = 4;
-    static constexpr DWORD kViewWaitMs = 50;
-    static constexpr DWORD kFlushMs = 500;
+    static constexpr std::size_t kBatchUnits = 1 << 14;
+    static constexpr DWORD kFlushMs = 100;
     static constexpr DWORD kStatusMs = 100;
     static constexpr DWORD kQueryMs = 100;
     bool shown_[2] = {false, false};
@@ -103,12 +73,10 @@ private:
     bool asked_ = false;
     DWORD lastQuery_ = 0;
     int lastState_ = kRunning;
-    HWND view_;
+    ResultHandover& results_;
     CCancelDlgLink& link_;
     std::u16string pending_;
     DWORD lastFlush_ = 0;  // the first hits show at once
-    std::atomic<int> inFlight_{0};
-    HANDLE caughtUp_;
 };
 
 struct SearchJob {
@@ -119,6 +87,23 @@ DWORD WINAPI SearchThread(void* param) {
     auto* job = static_cast<SearchJob*>(param);
     GrepThreadProc(job->params);
     return 0;
+}
+
+// How often the window takes the hits gathered meanwhile. A timer comes only
+// when no input or painting is waiting, so the window stays responsive
+// however fast the hits come.
+constexpr UINT kTakeResultsMs = 10;
+
+// Input the window never read: keys and clicks the user gave while the
+// search ran.
+void DropQueuedInput() {
+    MSG m;
+    while (::PeekMessageW(&m, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
+    }
+    while (::PeekMessageW(&m, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
+    }
+    while (::PeekMessageW(&m, nullptr, WM_NCMOUSEMOVE, WM_NCXBUTTONDBLCLK, PM_REMOVE)) {
+    }
 }
 
 std::wstring ComboText(HWND combo) {
@@ -150,22 +135,18 @@ void CSulkiDlg::AppendToView(const wchar_t* text) {
     const int last = d.GetLineCount() - 1;
     d.SetCaretPos(last, d.GetLineLength(last));
     d.InsertText(AsU16(text), 1);
-    d.ResetUndo();  // the list is output, not an edit to undo
+    // The list is output, not an edit to undo. Only the undo store is
+    // emptied: marking every line saved would cost a pass over the whole
+    // list for each batch, and the view shows no change marks.
+    d.GetUndo()->Reset();
     resultView_.RecalcLineWidth(false, last, d.GetLineCount() - last);
     resultView_.RecalcLayout(0, false);
 }
 
-void CSulkiDlg::AppendBlock(LPARAM lParam) {
-    std::unique_ptr<SulkiResultBlock> block(reinterpret_cast<SulkiResultBlock*>(lParam));
-    AppendToView(AsWide(block->text.c_str()));
-    --*block->inFlight;
-    if (block->caughtUp) ::SetEvent(block->caughtUp);
-}
-
-// Blocks the worker posted that no message loop has handed over yet.
-void CSulkiDlg::AppendPostedBlocks() {
-    MSG m;
-    while (::PeekMessageW(&m, m_hWnd, WM_SULKI_APPEND, WM_SULKI_APPEND, PM_REMOVE)) AppendBlock(m.lParam);
+void CSulkiDlg::TakeResults() {
+    if (!results_) return;
+    const std::u16string text = results_->Take();
+    if (!text.empty()) AppendToView(AsWide(text.c_str()));
 }
 
 void CSulkiDlg::Search() {
@@ -185,7 +166,8 @@ void CSulkiDlg::Search() {
     AppendToView((L"'" + folder + L"' を検索中...\n").c_str());
 
     CCancelDlgLink link;
-    SearchBridge bridge(m_hWnd, link);
+    ResultHandover results;
+    SearchBridge bridge(results, link);
     SearchJob job;
     GrepParams& p = job.params;
     p.resultView = &bridge;
@@ -207,11 +189,20 @@ void CSulkiDlg::Search() {
         ShowMessageBox(m_hWnd, L"スレッド作成エラー", L"Error", MB_ICONEXCLAMATION);
         return;
     }
+    // Keys and clicks that reach this window during the search are for the
+    // search, not for a new one after it.
+    struct DropInputOnExit {
+        ~DropInputOnExit() { DropQueuedInput(); }
+    } dropInput;
     CCommonCancelDlg progress(CCommonCancelDlg::kCancelButton | CCommonCancelDlg::kSecondLine, thread, &link);
+    results_ = &results;
+    ::SetTimer(m_hWnd, kTakeResultsTimer, kTakeResultsMs, nullptr);
     RunWorkerWithCancelDlg(progress, thread, link, m_hWnd);
+    ::KillTimer(m_hWnd, kTakeResultsTimer);
+    results_ = nullptr;
     ::CloseHandle(thread);
-    AppendPostedBlocks();
-    const std::u16string rest = bridge.TakeRest();  // a worker cut short never reached Finished
+    // A worker cut short never reached Finished: its last lines are still its own.
+    const std::u16string rest = results.Take() + bridge.TakeRest();
     if (!rest.empty()) AppendToView(AsWide(rest.c_str()));
 
     // The worker has ended: its out fields are final.

@@ -2,7 +2,8 @@
 // the search button's enabling, searches over a fixture tree in mixed
 // encodings whose result view holds what the engine writes, every result
 // of the engine told to the user, histories, placement, the editor's
-// display settings, and a double-click handing a hit to an editor.
+// display settings, a double-click handing a hit to an editor, and a flood
+// of hits that keys given meanwhile stop at once.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -14,11 +15,13 @@
 #include "framework/seams.h"
 #include "framework/wide.h"
 #include "grep/engine/grep_engine.h"
+#include "grep/ui/common_cancel_dlg.h"
 #include "grep/ui/sulki_dlg.h"
 #include "grep/ui/sulki_resource.h"
 #include "grep/winfs/grep_folder_win.h"
 #include "tests/framework/window_test_support.h"
 #include "tests/support/test_files.h"
+#include "tests/support/wait_until.h"
 #include "tests/grep/fake_editor.h"
 #include "app/base/instance_handoff.h"
 #include "grep/engine/grep_result_line.h"
@@ -375,6 +378,162 @@ TEST_F(SulkiDlg, CancelledSearchSaysSo) {
     ::UnhookWindowsHookEx(g_hook);
     EXPECT_EQ(boxes, std::vector<std::wstring>{L"確認|キャンセルしますか"});
     EXPECT_NE(ViewText().find(L"検索を中断しました\n"), std::wstring::npos) << ViewText();
+}
+
+// A search whose hits come far faster than the view can show them. What
+// the user does meanwhile is watched from hooks on this thread: once the
+// view is flooded the Cancel button is made to draw again, and when it has
+// drawn, keys are given as real input; every growth of the view after that
+// is counted.
+using Chord = std::vector<WORD>;
+struct FloodWatch {
+    enum Stage { kWaiting, kRepainting, kKeysGiven };
+    Stage stage = kWaiting;
+    int threshold = 2000;     // view lines before the button is redrawn
+    HWND progress = nullptr;  // the latest progress dialog
+    int searches = 0;         // progress dialogs shown
+    int lastLines = 0;
+    int growthsAfterKeys = 0;
+    std::vector<Chord> keys;
+};
+FloodWatch g_flood;
+HHOOK g_initHook = nullptr, g_getHook = nullptr;
+
+LRESULT CALLBACK WatchProgressStart(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* m = reinterpret_cast<CWPRETSTRUCT*>(lParam);
+    if (code == HC_ACTION && m->message == WM_INITDIALOG && Text(m->hwnd) == L"実行中") {
+        g_flood.progress = m->hwnd;
+        ++g_flood.searches;
+    }
+    return ::CallNextHookEx(g_initHook, code, wParam, lParam);
+}
+
+// Each chord's keys go down in order and up in reverse.
+void GiveKeys(const std::vector<Chord>& chords) {
+    std::vector<INPUT> in;
+    for (const Chord& keys : chords)
+        for (bool up : {false, true})
+            for (std::size_t i = 0; i < keys.size(); ++i) {
+                INPUT k{};
+                k.type = INPUT_KEYBOARD;
+                k.ki.wVk = up ? keys[keys.size() - 1 - i] : keys[i];
+                k.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+                in.push_back(k);
+            }
+    ::SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
+}
+
+void CountGrowth() {
+    const int lines = Dialog().ResultData().GetLineCount();
+    if (g_flood.stage == FloodWatch::kKeysGiven && lines != g_flood.lastLines) ++g_flood.growthsAfterKeys;
+    g_flood.lastLines = lines;
+}
+
+LRESULT CALLBACK WatchFlood(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* m = reinterpret_cast<MSG*>(lParam);
+    if (code == HC_ACTION && wParam == PM_REMOVE) {
+        CountGrowth();
+        const HWND button = g_flood.progress ? ::GetDlgItem(g_flood.progress, IDCANCEL) : nullptr;
+        if (g_flood.stage == FloodWatch::kWaiting && button && g_flood.lastLines >= g_flood.threshold) {
+            ::InvalidateRect(button, nullptr, TRUE);
+            g_flood.stage = FloodWatch::kRepainting;
+        } else if (g_flood.stage == FloodWatch::kRepainting && m->message == WM_PAINT && m->hwnd == button) {
+            ::SetForegroundWindow(g_flood.progress);
+            GiveKeys(g_flood.keys);
+            g_flood.stage = FloodWatch::kKeysGiven;
+        }
+    }
+    return ::CallNextHookEx(g_getHook, code, wParam, lParam);
+}
+
+// Runs what is queued through the main dialog's navigation, as its loop does.
+void RunQueuedThroughDialog() {
+    wtest::WaitUntil([] { return true; }, 60000, [](MSG& msg) {
+        if (::IsDialogMessageW(Dialog().m_hWnd, &msg)) return;
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    });
+}
+
+// Files of many long hit lines each: the worker writes a file's hits in the
+// time the view takes to show a few of them.
+std::wstring FloodTree(int& total) {
+    const std::wstring tree = TempRoot() + L"flood";
+    constexpr int kFiles = 40, kLines = 2500;
+    total = kFiles * kLines;
+    ::CreateDirectoryW(tree.c_str(), nullptr);
+    for (int f = 0; f < kFiles; ++f) {
+        std::string bytes;
+        for (int i = 0; i < kLines; ++i)
+            bytes += "flood " + std::to_string(f) + "-" + std::to_string(i) +
+                     " a line long enough that the view takes longer to show it than the search to find it\n";
+        WriteBytes(tree + L"\\f" + std::to_wstring(100 + f) + L".txt", bytes);
+    }
+    return tree;
+}
+
+class SulkiFlood : public SulkiDlg {
+protected:
+    void SetUp() override {
+        SulkiDlg::SetUp();
+        g_flood = FloodWatch{};
+        g_initHook = ::SetWindowsHookExW(WH_CALLWNDPROCRET, WatchProgressStart, nullptr, ::GetCurrentThreadId());
+        g_getHook = ::SetWindowsHookExW(WH_GETMESSAGE, WatchFlood, nullptr, ::GetCurrentThreadId());
+        Check(IDC_SULKI_CASE, true);
+        Check(IDC_SULKI_WIDTH, true);
+    }
+    void TearDown() override {
+        ::UnhookWindowsHookEx(g_getHook);
+        ::UnhookWindowsHookEx(g_initHook);
+        SulkiDlg::TearDown();
+    }
+};
+
+// Alt+F and Esc while the hits pour in: the Cancel button draws, Esc is
+// taken before the next batch of hits (at most the one being appended as
+// it came), the question comes with the progress dialog above the main
+// one, and the search ends there, having listed the first hits of the whole
+// search in order. The main dialog's access key starts nothing, then or
+// after.
+TEST_F(SulkiFlood, EscIsTakenAtOnceWhileHitsPourIn) {
+    int total = 0;
+    const std::wstring tree = FloodTree(total);
+    g_flood.keys = {{VK_MENU, 'F'}, {VK_ESCAPE}};
+    bool above = false, owned = false, visible = false;
+    int growthsBeforeQuestion = -1;
+    SetMessageBoxHandler([&](const MessageBoxRequest& r) {
+        boxes.push_back(r.caption + L"|" + r.text);
+        CountGrowth();
+        growthsBeforeQuestion = g_flood.growthsAfterKeys;
+        const HWND main = Dialog().m_hWnd;
+        owned = ::GetWindow(g_flood.progress, GW_OWNER) == main;
+        visible = ::IsWindowVisible(g_flood.progress) != FALSE;
+        for (HWND w = ::GetWindow(g_flood.progress, GW_HWNDNEXT); w && !above; w = ::GetWindow(w, GW_HWNDNEXT))
+            above = w == main;
+        return IDYES;
+    });
+    Search(L"flood", L"*.txt", tree);
+    RunQueuedThroughDialog();
+
+    ASSERT_EQ(g_flood.stage, FloodWatch::kKeysGiven) << "the Cancel button was not drawn again while hits arrived";
+    EXPECT_EQ(boxes, std::vector<std::wstring>{L"確認|キャンセルしますか"});
+    EXPECT_LE(growthsBeforeQuestion, 1) << "hits were appended before Esc was taken";
+    EXPECT_TRUE(owned && visible && above) << owned << visible << above;
+    EXPECT_EQ(g_flood.searches, 1) << "a key given during the search started another";
+
+    // The first hits of the whole search, in order, then the closing line.
+    int hits = 0;
+    const std::wstring all = EngineWrites(u"flood", tree, true, hits);
+    ASSERT_EQ(hits, total);
+    const std::wstring view = ViewText();
+    const std::wstring closing = L"検索を中断しました\n";
+    ASSERT_GT(view.size(), closing.size());
+    ASSERT_EQ(view.substr(view.size() - closing.size()), closing);
+    const std::wstring listed = view.substr(0, view.size() - closing.size());
+    EXPECT_EQ(all.compare(0, listed.size(), listed), 0) << "the listed hits are not the search's first ones";
+    const auto listedHits = std::count(listed.begin(), listed.end(), L'\n') - 1;  // the searching line
+    EXPECT_GE(listedHits, g_flood.threshold);
+    EXPECT_LT(listedHits, total) << "the search ran to its end";
 }
 
 // Histories keep the ten entries a start loads, most recent first.
