@@ -20,10 +20,7 @@ build=$(cd "$2" && pwd)
 # level (its sourced files' included), from the k-th on: a false return of
 # the DEBUG trap skips the call (extdebug).
 outside_run=${WENDREL_OUTSIDE_RUN:-}
-if [ -n "$outside_run" ] && [ "${outside_run%%:*}" != "$(basename "$0")" ]; then
-    echo "$outside_name: has a run of its own"
-    exit 0
-fi
+if [ -n "$outside_run" ] && [ "${outside_run%%:*}" != "$(basename "$0")" ]; then exit 0; fi
 if [[ "$outside_run" == *:*/* ]]; then
     outside_part=${outside_run##*:}
     outside_seen=0
