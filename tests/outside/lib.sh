@@ -5,11 +5,34 @@
 # usage, at the top of a script:
 #   . "$(dirname "$0")/lib.sh" <script name> <build tree>
 # A script with more to undo at the end defines on_exit; one that sources
-# another script shares its helpers and failure count.
+# another script shares its helpers and failure count. A check the machine
+# cannot make (no permission to mount, say) prints
+# "<script>: skipped: <what>", which the test run lists at its end.
 
 set -uo pipefail
 outside_name=$1
 build=$(cd "$2" && pwd)
+
+# tools/wine-outside gives every script a run of its own, and a long script
+# several, naming it in WENDREL_OUTSIDE_RUN ("<script>" or "<script>:<k>/<n>").
+# A script that the named one calls has its own run: here it ends at once.
+# Part k of n runs every n-th of the scenarios the script calls at its top
+# level (its sourced files' included), from the k-th on: a false return of
+# the DEBUG trap skips the call (extdebug).
+outside_run=${WENDREL_OUTSIDE_RUN:-}
+if [ -n "$outside_run" ] && [ "${outside_run%%:*}" != "$(basename "$0")" ]; then exit 0; fi
+if [[ "$outside_run" == *:*/* ]]; then
+    outside_part=${outside_run##*:}
+    outside_seen=0
+    outside_in_part() {
+        case $BASH_COMMAND in scenario_*) ;; *) return 0 ;; esac
+        case ${FUNCNAME[1]:-main} in main | source) ;; *) return 0 ;; esac
+        outside_seen=$((outside_seen + 1))
+        [ $(((outside_seen - 1) % ${outside_part#*/})) -eq $((${outside_part%/*} - 1)) ]
+    }
+    shopt -s extdebug
+    trap outside_in_part DEBUG
+fi
 WENDREL_BUILD=$build
 . "$(dirname "${BASH_SOURCE[0]}")/../../tools/wine-env"
 out="$build/tests/output"
@@ -25,6 +48,8 @@ outside_cleanup() {
     rm -rf "$work"
 }
 trap outside_cleanup EXIT
+# A time-out's TERM ends the script through the same cleanup.
+trap 'exit 143' TERM
 
 # A failure leaves a picture of the screen as it was, for whoever reads the log.
 fail() {
