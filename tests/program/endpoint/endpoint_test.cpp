@@ -469,6 +469,19 @@ Meanwhile AskFromOutside(CPavinDoc* doc, HWND frame, const std::wstring& fresh, 
     return m;
 }
 
+// Each request was refused (the shell's answer as given: -2 when it was not
+// asked), the file to open is not open, the current file stayed.
+void ExpectRefused(const Meanwhile& m, CPavinDoc* doc, const std::wstring& fresh, int shellAck) {
+    EXPECT_EQ(m.shellAck, shellAck);
+    EXPECT_FALSE(m.handedOver);
+    EXPECT_FALSE(m.shown);
+    EXPECT_TRUE(m.stillFound);
+    EXPECT_EQ(m.atLine, 0);
+    EXPECT_EQ(m.search, 0);
+    EXPECT_EQ(m.currentAfter, m.currentBefore);
+    EXPECT_LT(doc->Files().FindByPath(ToU16(fresh)), 0);
+}
+
 void SelectComboData(HWND dialog, int id, int data) {
     const HWND combo = ::GetDlgItem(dialog, id);
     const int count = static_cast<int>(::SendMessageW(combo, CB_GETCOUNT, 0, 0));
@@ -548,16 +561,8 @@ TEST_F(Endpoint, WhileADialogIsUpRequestsFromOutsideAreRefusedAndTheDialogActsOn
 
     ASSERT_EQ(seen.size(), 3u);
     for (std::size_t i = 0; i < seen.size(); ++i) {
-        const Meanwhile& m = seen[i];
         SCOPED_TRACE(scenarios[i].name);
-        EXPECT_EQ(m.shellAck, 0);
-        EXPECT_FALSE(m.handedOver);
-        EXPECT_FALSE(m.shown);
-        EXPECT_TRUE(m.stillFound);
-        EXPECT_EQ(m.atLine, 0);
-        EXPECT_EQ(m.search, 0);
-        EXPECT_EQ(m.currentAfter, m.currentBefore);
-        EXPECT_LT(doc->Files().FindByPath(ToU16(scenarios[i].fresh)), 0);
+        ExpectRefused(seen[i], doc, scenarios[i].fresh, 0);
     }
     for (const Scenario& s : scenarios)
         if (const int id = doc->Files().FindByPath(ToU16(s.fresh)); id >= 0)
@@ -584,7 +589,7 @@ TEST_F(Endpoint, WhileADialogIsUpRequestsFromOutsideAreRefusedAndTheDialogActsOn
 struct MenuDriver {
     std::function<void(std::vector<Meanwhile>&)> ask;
     UINT want = 0;  // 0: the menu closes without a command
-    std::function<void()> close = [] { ::EndMenu(); };
+    std::function<void()> close;
     std::vector<Meanwhile> inLoop, atCommand;
     bool busy = false, asked = false, chosen = false, timedOut = false;
     int steps = 0;
@@ -651,17 +656,6 @@ void RunMenu(MenuDriver& d, HWND frame, const std::function<void()>& open) {
     }
     ::SetWindowLongPtrW(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(d.frameProc));
     theDriver = nullptr;
-}
-
-void ExpectRefused(const Meanwhile& m, CPavinDoc* doc, const std::wstring& fresh, int shellAck) {
-    EXPECT_EQ(m.shellAck, shellAck);
-    EXPECT_FALSE(m.handedOver);
-    EXPECT_FALSE(m.shown);
-    EXPECT_TRUE(m.stillFound);
-    EXPECT_EQ(m.atLine, 0);
-    EXPECT_EQ(m.search, 0);
-    EXPECT_EQ(m.currentAfter, m.currentBefore);
-    EXPECT_LT(doc->Files().FindByPath(ToU16(fresh)), 0);
 }
 
 // A menu of the menu bar, the system menu, the tab's and the editing
