@@ -57,14 +57,6 @@ HWND HandOver(const std::wstring& path, DWORD start) {
     return any_view && answered ? FindEditorWindowWithFile(path) : nullptr;
 }
 
-void BringForward(HWND view) {
-    const HWND frame = GetParent(view);
-    if (frame && IsIconic(frame))
-        ShowWindowAsync(frame, SW_RESTORE);  // another process: never wait on it
-    else
-        SetForegroundWindow(GetAncestor(view, GA_ROOT));
-}
-
 }  // namespace
 
 bool CheckSingleInstance(bool singleInstanceMode, const std::wstring& arguments, HANDLE& mutex) {
@@ -98,7 +90,7 @@ bool CheckSingleInstance(bool singleInstanceMode, const std::wstring& arguments,
         if (!view) return false;
     }
     TellUnknownOptions(files);
-    BringForward(view);
+    BringEditorForward(view);
     return false;
 }
 
@@ -146,7 +138,7 @@ StartupFiles ProcessCommandLine(const std::wstring& arguments, CStartupFileHost&
         if (!opened_here) {
             // An editor that refused to show it (a dialog of it is up) comes
             // forward, so the user sees why.
-            if (elsewhere && !SendActivateFile(elsewhere, elsewhere_path)) BringForward(elsewhere);
+            if (elsewhere && !SendActivateFile(elsewhere, elsewhere_path)) BringEditorForward(elsewhere);
             if (elsewhere || !stopped) return StartupFiles::Stop;
         } else {
             result = StartupFiles::Opened;

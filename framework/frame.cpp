@@ -11,6 +11,7 @@
 #include "framework/bars.h"
 #include "framework/cmdids.h"
 #include "framework/doc.h"
+#include "framework/modal_loop.h"
 #include "framework/resource_text.h"
 #include "framework/shell_open.h"
 
@@ -465,6 +466,12 @@ void CFrameWnd::OnDestroy() {
 }
 
 LRESULT CFrameWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    // Outside requests are refused while a menu of the frame is open and
+    // until the command chosen from it has run.
+    return RunMenuOwnerMessage(m_hWnd, msg, [&] { return FrameMessage(msg, wParam, lParam); });
+}
+
+LRESULT CFrameWnd::FrameMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     LRESULT answered = 0;
     if (HandleShellOpenMessage(m_hWnd, msg, wParam, lParam, answered)) return answered;
     switch (msg) {

@@ -100,6 +100,9 @@ protected:
     void PostNcDestroy() override { delete this; }
 
 private:
+    // WindowProc's handling, run inside the hold of the frame's menus.
+    LRESULT FrameMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+
     CView* activeView_ = nullptr;
     CStatusBar* statusBar_ = nullptr;
     std::vector<CToolBar*> toolBars_;

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "framework/modal_loop.h"
+
 namespace {
 
 // IUnknown of an object with one interface; the object starts with one
@@ -192,6 +194,9 @@ DWORD COleDataSource::DoDragDrop(DWORD allowed) {
     IDataObject* data = GetDataObject();
     IDropSource* source = new DropSource;
     DWORD effect = DROPEFFECT_NONE;
+    // The drop acts on what was dragged: no request from outside changes
+    // the current file meanwhile.
+    ModalLoopScope modal;
     const HRESULT hr = ::DoDragDrop(data, source, allowed, &effect);
     source->Release();
     data->Release();

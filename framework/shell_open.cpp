@@ -111,8 +111,8 @@ bool HandleShellOpenMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam,
         const auto commands = reinterpret_cast<HGLOBAL>(lParam);
         std::vector<std::wstring> paths;
         bool done = ParseShellOpenCommands(CommandText(commands, ::IsWindowUnicode(client) != FALSE), paths);
-        // Under a dialog or message box of ours the files would change what
-        // it acts on: the client is refused and may ask again later.
+        // Under a dialog, message box or menu of ours the files would change
+        // what it acts on: the client is refused and may ask again later.
         if (IsModalLoopRunning()) done = false;
         if (done) {
             if (::IsIconic(window)) ::ShowWindow(window, SW_RESTORE);

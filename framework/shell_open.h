@@ -2,7 +2,8 @@
 // conversation on the program's name and the topic "system", and opens the
 // files its [open("path")] commands name, as a file association asks a
 // program that is already running. While a dialog or message box of the
-// program is up the commands are refused (framework/modal_loop.h).
+// program is up, a menu of it is open or a tab dragged, the commands are
+// refused (framework/modal_loop.h).
 #pragma once
 
 #include <windows.h>

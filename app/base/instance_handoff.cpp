@@ -82,6 +82,14 @@ void OpenFileInRunningEditor(const std::wstring& path) {
     if (!OfferFileToRunningEditor(path)) StartEditorWithFile(path);
 }
 
+void BringEditorForward(HWND window) {
+    const HWND top = GetAncestor(window, GA_ROOT);
+    if (top && IsIconic(top))
+        ShowWindowAsync(top, SW_RESTORE);  // another process: never wait on it
+    else
+        SetForegroundWindow(top ? top : window);
+}
+
 bool SendActivateFile(HWND view, const std::wstring& path) {
     CopyDataPath record;
     if (!MakePathRecord(ToU16(path), record)) return false;

@@ -41,6 +41,10 @@ bool StartEditorWithFile(const std::wstring& path);
 // Offers the file to a running editor, else starts a new one with it.
 void OpenFileInRunningEditor(const std::wstring& path);
 
+// Brings the editor that owns window (its view or its main window)
+// forward: restored when minimised, else made the foreground window.
+void BringEditorForward(HWND window);
+
 // CD_ACTIVATE_FILE to that view; true when the editor showed the file
 // (false too when it refused, as it does while a dialog of it is up).
 bool SendActivateFile(HWND view, const std::wstring& path);

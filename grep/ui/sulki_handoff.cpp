@@ -9,11 +9,6 @@
 
 namespace {
 
-bool IsPlainFile(const std::wstring& path) {
-    const DWORD a = ::GetFileAttributesW(path.c_str());
-    return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 // The line's path as the editors name the file: full, with the long names
 // and their case as stored on disk.
 bool HitOf(const std::wstring& lineText, std::wstring& path, int& line) {
@@ -24,12 +19,6 @@ bool HitOf(const std::wstring& lineText, std::wstring& path, int& line) {
     std::wstring onDisk;
     if (GetLongPath(path.c_str(), onDisk)) path = onDisk;
     return true;
-}
-
-// Editors are brought forward by their top-level window, not the view.
-void BringForward(HWND hwnd) {
-    const HWND top = ::GetAncestor(hwnd, GA_ROOT);
-    ::SetForegroundWindow(top ? top : hwnd);
 }
 
 // A started editor shows its window a little after it is idle: look again
@@ -56,7 +45,7 @@ bool HandToCurrentEditor(const std::wstring& path, int line, const SulkiSearchSp
         if (!view) return false;
     }
     SendCopyDataRecord(view, CD_OPEN_AND_SEARCH, &record, sizeof record, GetHandoffTimeouts().openMs);
-    BringForward(view);
+    BringEditorForward(view);
     return true;
 }
 
@@ -76,7 +65,7 @@ bool HandToOlderEditor(const std::wstring& path, int line, const SulkiSearchSpec
     if (!MakePavinRequest(search, line, request)) return false;
     HWND main = FindPavinWindowWithFile(path);
     if (main) {
-        BringForward(main);
+        BringEditorForward(main);
     } else {
         const std::wstring program = programDir + L"pavin.exe";
         const std::wstring commandLine = L"\"" + program + L"\" \"" + path + L"\"";
@@ -108,9 +97,9 @@ BOOL CALLBACK VisitPavinWindow(HWND hwnd, LPARAM param) {
 
 int DetectEditor(const std::wstring& programDir) {
     int protocol = kOlderEditor;
-    if (IsPlainFile(programDir + L"wendrel.exe")) {
+    if (IsFileExist((programDir + L"wendrel.exe").c_str())) {
         protocol = kCurrentEditor;
-        if (IsPlainFile(programDir + L"pavin.exe")) protocol = kOlderEditor;
+        if (IsFileExist((programDir + L"pavin.exe").c_str())) protocol = kOlderEditor;
     }
     return protocol;
 }

@@ -32,8 +32,10 @@
 #include "tests/support/test_files.h"
 #include "util/copydata.h"
 #include "view/jump_resource.h"
+#include "view/file_tab_ctrl.h"
 #include "view/pavin_view.h"
 #include "view/view_jump.h"
+#include "view/view_tabs.h"
 
 namespace {
 
@@ -442,11 +444,14 @@ struct Meanwhile {
     std::wstring currentBefore, currentAfter;
 };
 
-Meanwhile AskFromOutside(CPavinDoc* doc, HWND frame, const std::wstring& fresh, const std::wstring& openHere) {
+// Without the shell, which waits for its answer in a loop of its own, no
+// message of this thread runs meanwhile.
+Meanwhile AskFromOutside(CPavinDoc* doc, HWND frame, const std::wstring& fresh, const std::wstring& openHere,
+                         bool shellToo = true) {
     Meanwhile m;
     m.currentBefore = doc->GetCurrentPath();
     wtest::ShellOpenClient shell;
-    if (shell.Initiate(frame, AfxGetApp()->ShellOpenName().c_str(), L"system")) {
+    if (shellToo && shell.Initiate(frame, AfxGetApp()->ShellOpenName().c_str(), L"system")) {
         m.shellAck = shell.Execute(wtest::OpenCommand(fresh));
         shell.Terminate();
     }
@@ -462,6 +467,19 @@ Meanwhile AskFromOutside(CPavinDoc* doc, HWND frame, const std::wstring& fresh, 
     }
     m.currentAfter = doc->GetCurrentPath();
     return m;
+}
+
+// Each request was refused (the shell's answer as given: -2 when it was not
+// asked), the file to open is not open, the current file stayed.
+void ExpectRefused(const Meanwhile& m, CPavinDoc* doc, const std::wstring& fresh, int shellAck) {
+    EXPECT_EQ(m.shellAck, shellAck);
+    EXPECT_FALSE(m.handedOver);
+    EXPECT_FALSE(m.shown);
+    EXPECT_TRUE(m.stillFound);
+    EXPECT_EQ(m.atLine, 0);
+    EXPECT_EQ(m.search, 0);
+    EXPECT_EQ(m.currentAfter, m.currentBefore);
+    EXPECT_LT(doc->Files().FindByPath(ToU16(fresh)), 0);
 }
 
 void SelectComboData(HWND dialog, int id, int data) {
@@ -543,16 +561,8 @@ TEST_F(Endpoint, WhileADialogIsUpRequestsFromOutsideAreRefusedAndTheDialogActsOn
 
     ASSERT_EQ(seen.size(), 3u);
     for (std::size_t i = 0; i < seen.size(); ++i) {
-        const Meanwhile& m = seen[i];
         SCOPED_TRACE(scenarios[i].name);
-        EXPECT_EQ(m.shellAck, 0);
-        EXPECT_FALSE(m.handedOver);
-        EXPECT_FALSE(m.shown);
-        EXPECT_TRUE(m.stillFound);
-        EXPECT_EQ(m.atLine, 0);
-        EXPECT_EQ(m.search, 0);
-        EXPECT_EQ(m.currentAfter, m.currentBefore);
-        EXPECT_LT(doc->Files().FindByPath(ToU16(scenarios[i].fresh)), 0);
+        ExpectRefused(seen[i], doc, scenarios[i].fresh, 0);
     }
     for (const Scenario& s : scenarios)
         if (const int id = doc->Files().FindByPath(ToU16(s.fresh)); id >= 0)
@@ -567,6 +577,166 @@ TEST_F(Endpoint, WhileADialogIsUpRequestsFromOutsideAreRefusedAndTheDialogActsOn
     EXPECT_EQ(after.search, 1);
     EXPECT_EQ(after.currentAfter, here);
     EXPECT_GE(doc->Files().FindByPath(ToU16(scenarios[0].fresh)), 0);
+}
+
+// ---- Menus and a tab's drag run loops of their own, as a dialog does.
+
+// Drives an open menu (or a drag) from inside its loop: a thread timer,
+// which the loop runs with its other messages, asks from outside once, then
+// moves the highlight down with posted keys to the wanted command and
+// chooses it, or ends the loop when no command is wanted. The frame's procedure asks
+// again when that command arrives, before it runs.
+struct MenuDriver {
+    std::function<void(std::vector<Meanwhile>&)> ask;
+    UINT want = 0;  // 0: the menu closes without a command
+    std::function<void()> close;
+    std::vector<Meanwhile> inLoop, atCommand;
+    bool busy = false, asked = false, chosen = false, timedOut = false;
+    int steps = 0;
+    WNDPROC frameProc = nullptr;
+};
+MenuDriver* theDriver = nullptr;
+
+// The open menu of this thread: its window, with the menu it shows.
+HMENU OpenMenu() {
+    HMENU found = nullptr;
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND w, LPARAM p) {
+            wchar_t name[16] = {};
+            if (!::IsWindowVisible(w) || !::GetClassNameW(w, name, 16) || wcscmp(name, L"#32768") != 0) return TRUE;
+            *reinterpret_cast<HMENU*>(p) = reinterpret_cast<HMENU>(::SendMessageW(w, MN_GETHMENU, 0, 0));
+            return *reinterpret_cast<HMENU*>(p) ? FALSE : TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+void CALLBACK DriveMenu(HWND, UINT, UINT_PTR, DWORD) {
+    MenuDriver& d = *theDriver;
+    if (d.busy || d.chosen) return;
+    d.busy = true;
+    const HWND frame = AfxGetApp()->m_pMainWnd->m_hWnd;
+    if (!d.asked) {
+        d.ask(d.inLoop);
+        d.asked = true;
+    } else if (d.want == 0 || ++d.steps > 60) {
+        d.timedOut = d.want != 0;
+        d.chosen = true;
+        d.close();
+    } else if (const HMENU menu = OpenMenu()) {
+        UINT hilited = 0;
+        for (int i = 0; i < ::GetMenuItemCount(menu); ++i)
+            if (::GetMenuState(menu, UINT(i), MF_BYPOSITION) & MF_HILITE) hilited = ::GetMenuItemID(menu, i);
+        d.chosen = hilited == d.want;
+        ::PostMessageW(frame, WM_KEYDOWN, d.chosen ? VK_RETURN : VK_DOWN, 0);
+    }
+    d.busy = false;
+}
+
+LRESULT CALLBACK AskingFrameProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    MenuDriver& d = *theDriver;
+    if ((msg == WM_COMMAND || msg == WM_SYSCOMMAND) && d.want && LOWORD(wp) == d.want) d.ask(d.atCommand);
+    return ::CallWindowProcW(d.frameProc, hwnd, msg, wp, lp);
+}
+
+// Runs open (which returns when the menu's loop has ended) under the
+// driver, then the messages left behind, the chosen command among them.
+void RunMenu(MenuDriver& d, HWND frame, const std::function<void()>& open) {
+    theDriver = &d;
+    d.frameProc = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrW(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(AskingFrameProc)));
+    const UINT_PTR tick = ::SetTimer(nullptr, 0, 30, DriveMenu);
+    open();
+    ::KillTimer(nullptr, tick);
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+    ::SetWindowLongPtrW(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(d.frameProc));
+    theDriver = nullptr;
+}
+
+// A menu of the menu bar, the system menu, the tab's and the editing
+// window's popup menus, a tab being dragged: while one is open, and when
+// the command chosen from it arrives, the shell, another instance and the
+// grep program are refused; the command acts on the file that was current,
+// and once it has run (or the loop ended without one) the requests are
+// served again.
+TEST_F(Endpoint, WhileAMenuOrATabDragIsOnRequestsFromOutsideAreRefused) {
+    const std::wstring a = File(L"menu-a.txt", "zero\nhere\n");
+    const HWND frame = ::GetAncestor(view->m_hWnd, GA_ROOT);
+    CFileTabCtrl& strip = view->Tabs().Strip();
+    const auto tabPoint = [&](bool screen) {
+        const CRect tab = strip.GetItemRect(strip.GetCurSel());
+        POINT p{(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2};
+        if (screen) ::ClientToScreen(strip.m_hWnd, &p);
+        return MAKELPARAM(p.x, p.y);
+    };
+    const auto postEscape = [&] { ::PostMessageW(frame, WM_KEYDOWN, VK_ESCAPE, 0); };
+    const std::function<void()> endMenu = [] { ::EndMenu(); };
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+        UINT want;
+        std::function<void()> close;
+    } cases[] = {
+        {"file menu, close", [&] { ::SendMessageW(frame, WM_SYSCOMMAND, SC_KEYMENU, 'f'); }, ID_FILE_CLOSE, endMenu},
+        {"file menu, none", [&] { ::SendMessageW(frame, WM_SYSCOMMAND, SC_KEYMENU, 'f'); }, 0, endMenu},
+        {"system menu, none", [&] { ::SendMessageW(frame, WM_SYSCOMMAND, SC_KEYMENU, ' '); }, 0, endMenu},
+        {"tab menu, close",
+         [&] { ::SendMessageW(view->m_hWnd, WM_CONTEXTMENU, WPARAM(view->m_hWnd), tabPoint(true)); }, ID_FILE_CLOSE,
+         endMenu},
+        {"editing menu, select all",
+         [&] { ::SendMessageW(view->m_hWnd, WM_CONTEXTMENU, WPARAM(view->m_hWnd), MAKELPARAM(-1, -1)); },
+         ID_SELECT_ALL, endMenu},
+        {"tab drag, escape", [&] { ::SendMessageW(strip.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, tabPoint(false)); }, 0,
+         postEscape},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring fresh = File(L"menu-fresh-" + std::to_wstring(++n) + L".txt", "fresh\n");
+        Open(a);
+        doc->Current().data.SetCaretPos(0, 0);
+        const int files = doc->Files().Count();
+        MenuDriver d;
+        d.want = c.want;
+        d.close = c.close;
+        // The command's ask runs no message: a request's message would come
+        // in only when the frame took the next one.
+        d.ask = [&](std::vector<Meanwhile>& into) {
+            into.push_back(AskFromOutside(doc, frame, fresh, a, &into == &d.inLoop));
+        };
+        RunMenu(d, frame, c.open);
+        EXPECT_FALSE(d.timedOut);
+        ASSERT_EQ(d.inLoop.size(), 1u);
+        ExpectRefused(d.inLoop[0], doc, fresh, 0);
+        EXPECT_EQ(d.inLoop[0].currentBefore, a);
+        ASSERT_EQ(d.atCommand.size(), c.want ? 1u : 0u);
+        if (c.want) {
+            ExpectRefused(d.atCommand[0], doc, fresh, -2);
+        }
+        EXPECT_FALSE(doc->RefusesOutsideRequests());
+        if (c.want == ID_FILE_CLOSE) {
+            EXPECT_LT(doc->Files().FindByPath(ToU16(a)), 0);
+            EXPECT_EQ(doc->Files().Count(), files - 1);
+        } else {
+            EXPECT_EQ(doc->GetCurrentPath(), a);
+            EXPECT_EQ(doc->Files().Count(), files);
+        }
+        if (c.want == ID_SELECT_ALL) {
+            EXPECT_EQ(doc->Current().data.GetSelectedText(), u"zero\nhere\n");
+        }
+    }
+    Open(a);
+    const Meanwhile after = AskFromOutside(doc, frame, dir + L"menu-fresh-1.txt", a);
+    EXPECT_EQ(after.shellAck, 1);
+    EXPECT_TRUE(after.handedOver);
+    EXPECT_TRUE(after.shown);
+    EXPECT_EQ(after.atLine, 1);
+    EXPECT_EQ(after.search, 1);
 }
 
 TEST_F(Endpoint, AModeNameSelectsThatEditModeAndAnUnknownOneTheFirst) {
