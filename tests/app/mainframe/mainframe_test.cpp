@@ -39,8 +39,8 @@ class RecordingMacros : public CMacroCalls {
 public:
     std::vector<DWORD> asked;
     // The key a procedure is bound to and runs. Modifiers are read from
-    // the keyboard as it is, which other test programs may press on: only
-    // the key is compared.
+    // the keyboard as it is (no test program that presses them through the
+    // system runs beside this one): only the key is compared here.
     WORD takes = 0;
     bool RunKeyProcedure(DWORD binding) override {
         asked.push_back(binding);
@@ -75,7 +75,7 @@ TEST(MainFrame, KeysGoToMacroProceduresThenToBindingsOfHandledCommands) {
     EXPECT_EQ(frame->ran, std::vector<UINT>{32794});
     ASSERT_EQ(macros.asked.size(), 1u);
     EXPECT_EQ(LOWORD(macros.asked[0]), VK_F3);
-    EXPECT_EQ(HIWORD(macros.asked[0]) & kAccelBase, kAccelBase);
+    EXPECT_EQ(HIWORD(macros.asked[0]), kAccelBase) << "no modifier is held";
     // A procedure bound to F3 that runs wins over the binding.
     macros.takes = VK_F3;
     frame->ran.clear();

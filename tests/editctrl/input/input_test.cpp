@@ -564,7 +564,7 @@ TEST(EditInput, TheRealOlePathMovesTextWithinTheControl) {
     Input f(u"abcdef\nuvwxyz", ECS_DRAG_DROP_EDIT);
     f.ctrl.Model().SelectRange({1, 0}, {3, 0}, false);
     // The button is up: OLE drops at once where the pointer is, over our
-    // window (other test programs share the display).
+    // window (kept above the windows other test programs show meanwhile).
     HWND host = wtest::SharedHost();
     ::SetWindowPos(host, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     CPoint target = f.At(2, 1);
@@ -572,7 +572,7 @@ TEST(EditInput, TheRealOlePathMovesTextWithinTheControl) {
     ::SetCursorPos(target.x, target.y);
     const bool dropped = f.ctrl.StartDrag();
     ::SetWindowPos(host, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    if (!dropped) GTEST_SKIP() << "this Wine runs no drag loop without a pressed button";
+    ASSERT_TRUE(dropped) << "the drop did not land on the control under the pointer";
     EXPECT_EQ(Lf(f.Text()), u"adef\nuvbcwxyz");
 }
 
@@ -691,7 +691,8 @@ TEST(EditInput, AScrollUnderARestingPointerGivesItTheShapeOfWhatIsNowUnderIt) {
     const HCURSOR afterUp = ::GetCursor();
     const bool stillUnderUs = underUs();
     ::SetWindowPos(host, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    if (!rested || !stillUnderUs) GTEST_SKIP() << "another program moved the pointer";
+    EXPECT_TRUE(rested) << "the pointer never rested over the control";
+    EXPECT_TRUE(stillUnderUs) << "the pointer left the control during the scrolls";
     EXPECT_EQ(overLink, GetLinkCursor());
     EXPECT_EQ(afterDown, ::LoadCursorW(nullptr, IDC_IBEAM));
     EXPECT_EQ(afterUp, GetLinkCursor());
@@ -707,12 +708,7 @@ TEST(EditInput, DraggingBelowTheBodyScrollsAndSelectsOnUntilTheButtonIsUp) {
     wtest::WaitUntil([&] {
         return ::GetCapture() != f.ctrl.GetSafeHwnd() || (f.Pos(SB_VERT) > 0 && f.SelEnd().line > 8);
     });
-    // Test programs run side by side on one display: one that comes to the
-    // front takes the capture, which ends the drag as it should.
-    if (::GetCapture() != f.ctrl.GetSafeHwnd()) {
-        f.Mouse(WM_LBUTTONUP, f.At(0, 1));
-        GTEST_SKIP() << "another program took the mouse capture during the drag";
-    }
+    ASSERT_EQ(::GetCapture(), f.ctrl.GetSafeHwnd()) << "the drag lost the mouse capture";
     EXPECT_GT(f.Pos(SB_VERT), 0);
     EXPECT_GT(f.SelEnd().line, 8);
     EXPECT_EQ(f.SelStart(), (EditPos{2, 1}));

@@ -48,7 +48,12 @@ protected:
         if (GrepThreadProc(params) != GREP_DONE) lines.push_back("result " + std::to_string(params.result));
         for (const auto& l : out.lines) {
             std::u16string cut = l;
-            cut.erase(cut.find(params.folder), params.folder.size());
+            const std::size_t root = cut.find(params.folder);
+            if (root == std::u16string::npos)
+                ADD_FAILURE() << "a result line without the root " << fs::path(params.folder).string() << ": "
+                              << fs::path(l).string();
+            else
+                cut.erase(root, params.folder.size());
             std::string s = fs::path(cut).string();
             std::replace(s.begin(), s.end(), '\\', '/');
             lines.push_back(s);

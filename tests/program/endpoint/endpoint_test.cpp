@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -546,9 +547,12 @@ TEST_F(Endpoint, WhileADialogIsUpRequestsFromOutsideAreRefusedAndTheDialogActsOn
     EXPECT_EQ(doc->GetCurrentPath(), notes);
     EXPECT_FALSE(doc->Current().IsModified());
 
-    // The file-format dialog: UTF-16 chosen lands on the file it was opened for.
+    // The file-format dialog: UTF-16 chosen lands on the file it was opened
+    // for, and on no other file.
     const KanjiCode codeBefore = doc->Current().kanjiCode;
     ASSERT_NE(codeBefore, KanjiCode::Unicode);
+    std::map<int, KanjiCode> codesBefore;
+    for (const auto& record : doc->Files().Records()) codesBefore[record->id] = record->kanjiCode;
     SetModalDialogHandler([&](const ModalDialogRequest& r) {
         ask(scenarios[2].fresh);
         SelectComboData(r.dialog, IDC_FILE_KANJI_CODE, KanjiCodeNumber(KanjiCode::Unicode));
@@ -564,9 +568,14 @@ TEST_F(Endpoint, WhileADialogIsUpRequestsFromOutsideAreRefusedAndTheDialogActsOn
         SCOPED_TRACE(scenarios[i].name);
         ExpectRefused(seen[i], doc, scenarios[i].fresh, 0);
     }
-    for (const Scenario& s : scenarios)
-        if (const int id = doc->Files().FindByPath(ToU16(s.fresh)); id >= 0)
-            EXPECT_NE(doc->Files().FindById(id)->kanjiCode, KanjiCode::Unicode) << s.name;
+    for (const auto& record : doc->Files().Records()) {
+        if (record->id == untitled) continue;
+        const auto before = codesBefore.find(record->id);
+        if (before == codesBefore.end())
+            ADD_FAILURE() << "opened while the file-format dialog was up: " << wtest::Utf8(AsWide(record->path.c_str()));
+        else
+            EXPECT_EQ(record->kanjiCode, before->second) << wtest::Utf8(AsWide(record->path.c_str()));
+    }
 
     // No dialog up: the same requests are served.
     const Meanwhile after = AskFromOutside(doc, frame, scenarios[0].fresh, here);
